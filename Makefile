@@ -1,0 +1,27 @@
+# Thin wrapper around CMake; CMakePresets.json holds the real configuration.
+.PHONY: setup build run test bench soak clean
+
+setup:
+	@scripts/setup.sh
+
+build: setup
+	cmake --preset default
+	cmake --build --preset default
+
+run: build
+	./build/orvale
+
+test: build
+	ctest --preset default
+	cmake --preset asan
+	cmake --build --preset asan
+	ctest --preset asan
+
+bench: build
+	./build/orvale_bench
+
+soak: build
+	ORVALE_SOAK=full ctest --preset default -L soak
+
+clean:
+	rm -rf build build-asan

@@ -1,0 +1,178 @@
+#pragma once
+// Drawing services: contexts, bitmaps, pens, brushes, fonts, regions and the raster
+// operations the painting code calls. Every call validates its handles; a bad handle
+// makes the call do nothing (and return 0 / null).
+#include <cstdint>
+#include <vector>
+
+#include "platform/handles.h"
+
+// A 32-bit pixel buffer, 0x00RRGGBB words, rows top to bottom. Also the window format.
+struct Surface {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+
+    uint32_t* Row(int y) { return pixels.data() + size_t(y) * size_t(width); }
+    const uint32_t* Row(int y) const { return pixels.data() + size_t(y) * size_t(width); }
+};
+
+// Pen styles.
+constexpr int PS_SOLID = 0;
+constexpr int PS_NULL = 5;
+
+// Stock objects.
+constexpr int WHITE_BRUSH = 0;
+constexpr int LTGRAY_BRUSH = 1;
+constexpr int GRAY_BRUSH = 2;
+constexpr int BLACK_BRUSH = 4;
+constexpr int NULL_BRUSH = 5;
+constexpr int WHITE_PEN = 6;
+constexpr int BLACK_PEN = 7;
+constexpr int NULL_PEN = 8;
+constexpr int DEFAULT_GUI_FONT = 17;
+
+// What GetStockObject returns: converts to the typed handle of its kind, null otherwise.
+struct StockObject {
+    int index = -1;
+    operator HBRUSH() const;
+    operator HPEN() const;
+    operator HFONT() const;
+};
+StockObject GetStockObject(int index);
+
+// Raster operations.
+constexpr DWORD SRCCOPY = 0x00CC0020;
+constexpr DWORD SRCAND = 0x008800C6;
+constexpr DWORD PATCOPY = 0x00F00021;
+constexpr DWORD PATINVERT = 0x005A0049;
+constexpr DWORD BLACKNESS = 0x00000042;
+constexpr DWORD WHITENESS = 0x00FF0062;
+
+// Text alignment: one horizontal and one vertical flag.
+constexpr UINT TA_LEFT = 0;
+constexpr UINT TA_RIGHT = 2;
+constexpr UINT TA_CENTER = 6;
+constexpr UINT TA_TOP = 0;
+constexpr UINT TA_BOTTOM = 8;
+constexpr UINT TA_BASELINE = 24;
+
+// Background modes.
+constexpr int TRANSPARENT = 1;
+constexpr int OPAQUE = 2;
+
+// Region kinds returned by SelectClipRgn.
+constexpr int RGN_ERROR = 0;
+constexpr int NULLREGION = 1;
+constexpr int SIMPLEREGION = 2;
+
+// Font record fields the painting code sets.
+constexpr int FW_NORMAL = 400;
+constexpr int FW_BOLD = 700;
+constexpr BYTE ANSI_CHARSET = 0;
+constexpr BYTE OUT_TT_PRECIS = 4;
+constexpr BYTE CLIP_DEFAULT_PRECIS = 0;
+constexpr BYTE PROOF_QUALITY = 2;
+constexpr BYTE DEFAULT_PITCH = 0;
+constexpr BYTE FF_DONTCARE = 0;
+constexpr int LF_FACESIZE = 32;
+
+struct LOGFONTA {
+    LONG lfHeight = 0;  // negative: character (em) height in pixels
+    LONG lfWidth = 0;
+    LONG lfEscapement = 0;  // tenths of a degree; 900 = text running bottom to top
+    LONG lfOrientation = 0;
+    LONG lfWeight = 0;
+    BYTE lfItalic = 0;
+    BYTE lfUnderline = 0;
+    BYTE lfStrikeOut = 0;
+    BYTE lfCharSet = 0;
+    BYTE lfOutPrecision = 0;
+    BYTE lfClipPrecision = 0;
+    BYTE lfQuality = 0;
+    BYTE lfPitchAndFamily = 0;
+    char lfFaceName[LF_FACESIZE] = {};
+};
+
+struct TEXTMETRICA {
+    LONG tmHeight = 0;  // ascent + descent
+    LONG tmAscent = 0;
+    LONG tmDescent = 0;
+    LONG tmAveCharWidth = 0;
+    LONG tmMaxCharWidth = 0;
+};
+
+// Contexts and objects.
+HDC CreateCompatibleDC(HDC dc);  // null: compatible with the screen
+BOOL DeleteDC(HDC dc);
+HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);  // pixels start black
+HPEN CreatePen(int style, int width, COLORREF colour);
+HBRUSH CreateSolidBrush(COLORREF colour);
+HFONT CreateFontIndirectA(const LOGFONTA* font);
+HRGN CreateRectRgn(int left, int top, int right, int bottom);
+
+BOOL DeleteObject(HPEN pen);
+BOOL DeleteObject(HBRUSH brush);
+BOOL DeleteObject(HFONT font);
+BOOL DeleteObject(HBITMAP bitmap);
+BOOL DeleteObject(HRGN region);
+
+// Each returns the object of the same kind that was selected before (null on failure).
+HPEN SelectObject(HDC dc, HPEN pen);
+HBRUSH SelectObject(HDC dc, HBRUSH brush);
+HFONT SelectObject(HDC dc, HFONT font);
+HBITMAP SelectObject(HDC dc, HBITMAP bitmap);
+// Copies the region into the context; null removes the limit.
+int SelectClipRgn(HDC dc, HRGN region);
+
+// Raster operations. Rectangles exclude their right and bottom edges.
+BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
+BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop);
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
+BOOL MoveToEx(HDC dc, int x, int y, POINT* previous);
+BOOL LineTo(HDC dc, int x, int y);  // the end point is not painted
+BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);
+COLORREF GetPixel(HDC dc, int x, int y);  // CLR_INVALID outside
+COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour);
+constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
+
+// Text.
+BOOL TextOutA(HDC dc, int x, int y, const char* text, int length);
+UINT SetTextAlign(HDC dc, UINT align);  // returns the previous alignment
+UINT GetTextAlign(HDC dc);
+COLORREF SetTextColor(HDC dc, COLORREF colour);  // returns the previous colour
+COLORREF GetTextColor(HDC dc);
+int SetBkMode(HDC dc, int mode);  // returns the previous mode
+int GetBkMode(HDC dc);
+BOOL GetTextExtentPoint32A(HDC dc, const char* text, int length, SIZE* size);
+BOOL GetTextMetricsA(HDC dc, TEXTMETRICA* metrics);
+
+// printf-like formatting into a buffer of at most 1024 characters.
+int wsprintfA(char* buffer, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Services for the window system, the hosts and the tests.
+namespace gdi {
+
+// A context that draws into an existing surface, translated by origin and confined to
+// bounds (surface coordinates). Used for window contexts; released with DeleteDC.
+HDC CreateSurfaceDC(Surface* target, POINT origin, RECT bounds);
+// A bitmap holding a copy of width x height 0x00RRGGBB pixels.
+HBITMAP CreateBitmapFromPixels(int width, int height, const uint32_t* pixels);
+// The pixels of a bitmap, or null for a bad handle.
+const Surface* BitmapSurface(HBITMAP bitmap);
+// The bitmap currently selected into a memory context (null for window contexts).
+HBITMAP SelectedBitmap(HDC dc);
+
+struct ObjectCounts {
+    int contexts = 0;
+    int pens = 0;
+    int brushes = 0;
+    int fonts = 0;
+    int bitmaps = 0;
+    int regions = 0;
+    int Total() const { return contexts + pens + brushes + fonts + bitmaps + regions; }
+};
+// Objects created and not yet deleted (stock objects excluded).
+ObjectCounts LiveObjects();
+
+}  // namespace gdi
