@@ -1,0 +1,110 @@
+#pragma once
+// The application object: windows, drawing resources, layout, controls and the flight.
+#include "flight/FlightState.h"
+#include "platform/gdi.h"
+#include "platform/user.h"
+#include "tapes/PanelSurfaces.h"
+#include "tapes/Rect.h"
+
+class DemoApp {
+public:
+    HWND mainWindow;
+    HINSTANCE instance;
+
+    // Drawing resources, created once by InitApplication and released by the first
+    // panel to be destroyed.
+    HPEN nullPen;
+    HBRUSH nullBrush;  // stock hollow brush: never deleted
+    COLORREF yellowTextColour = 0;
+    COLORREF labelTextColour = 0;
+    HPEN blackPen;
+    HFONT labelFont;
+    HFONT verticalLabelFont;
+    HFONT titleFont;
+    HPEN defaultPen;            // alias of blackPen
+    HBRUSH defaultBrush;        // alias of nullBrush
+    HFONT defaultFont;          // alias of labelFont
+    COLORREF defaultTextColour = 0;
+    HPEN steelBluePen;
+    HPEN darkPen;
+    HPEN bluePen;
+    HPEN redPen;
+    HPEN thinBluePen;
+    HBRUSH greyBrush;
+    HBRUSH mediumGreyBrush;
+    HBRUSH lightGreyBrush;
+    HBRUSH redBrush;
+    HBRUSH greenBrush;
+    HBRUSH paleGreyBrush;
+    HBRUSH secondGreyBrush;
+    HBRUSH brownBrush;
+    HFONT tapeFont16;
+    HFONT tapeFont14;
+    HFONT tapeFont12;
+    HBITMAP airspeedTapeBitmap;
+    HBITMAP readoutBoxBitmap;
+    HBITMAP nlAltitudeTapeBitmap;
+    HBITMAP altitudeTapeBitmap;
+    HBITMAP logoBitmap;
+
+    HWND panelWindows[4];  // 0 top-left, 1 bottom-left, 2 top-right, 3 bottom-right
+    HWND scrollBars[4];    // acceleration, airspeed, vertical speed, altitude
+    HWND readouts[4];      // in the same order
+    HWND startButton;
+    HWND resetButton;
+    HWND settingsButton;
+    HWND stressButton;
+
+    DrawingSurface airspeedSurface;  // 145 x 380, both airspeed tapes
+
+    int windowWidth = 750;
+    int windowHeight = 830;
+    int clientWidth = 0;
+    int clientHeight = 0;
+    int panelWidth = 220;
+    int panelHeight = 380;
+    Rect panelRects[4];
+    Rect centreRect;
+    Rect airspeedArea;
+    Rect conventionalAirspeedArea;
+
+    FlightState flight;
+
+    // Scratch text for every readout and label.
+    char textBuffer[512] = {};
+    // Set once the drawing resources have been deleted, so only one panel deletes them.
+    bool drawingResourcesReleased = false;
+
+    // Start-up and the main window.
+    bool InitApplication(HINSTANCE appInstance, int showCommand);
+    int CreatePanels();
+    int CreateControls();
+    void ReleaseSurfaces();
+    void ReleaseDrawingResources();
+    void ComputeLayout(int width, int height);
+    void PaintCentre(HDC dc);
+
+    // Flight state and the simulation clock.
+    void ToggleClock();
+    void OnClockTick();
+    void ApplyResetPreset();
+    void ApplyStressPreset();
+
+    // Value controls and readouts.
+    void OnScroll(int code, int thumbPosition, HWND scrollBar);
+    void UpdateReadouts();
+
+    // Panel rendering and tape start-up.
+    void ConfigureTapes(HINSTANCE appInstance);
+    void CreateAirspeedSurfaceAndClipRegions();
+    void PaintPanel(HWND window, HDC dc);
+    void RefreshPanel(HWND window);
+    void DrawPanel(int index, HDC dc);
+};
+
+// The one application object. Its destructor is trivial, so none is scheduled at exit:
+// its system resources go with the main window.
+extern DemoApp demoApp;
+
+// The instance handle from InitApplication onward; the About command loads its dialog from it.
+extern HINSTANCE instanceHandle;
