@@ -1,0 +1,5 @@
+#include "tapes/ConventionalAltitudeTape.h"
+
+void ConventionalAltitudeTape::Update(float) {}
+
+void ConventionalAltitudeTape::Render(HDC) {}

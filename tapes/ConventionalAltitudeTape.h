@@ -1,0 +1,15 @@
+#pragma once
+// The conventional altitude tape: an even scale of ticks and labels rebuilt on every Update.
+#include "tapes/TapeBase.h"
+
+class ConventionalAltitudeTape : public TapeBase {
+public:
+    // Tick list kinds.
+    static constexpr int32_t kLabel = 0;
+    static constexpr int32_t kTickMark = 5000;
+
+    void Init(HDC dc, Rect area, HBITMAP background) override { InitAltitudeTape(dc, area, background); }
+    void Update(float altitude) override;
+    void Render(HDC dc) override;
+    void Overlay(HDC, float, float, int, int) override {}
+};
