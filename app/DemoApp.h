@@ -91,6 +91,7 @@ public:
     void ApplyStressPreset();
 
     // Value controls and readouts.
+    void InitialiseValueControls();
     void OnScroll(int code, int thumbPosition, HWND scrollBar);
     void UpdateReadouts();
 

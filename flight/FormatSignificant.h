@@ -1,0 +1,7 @@
+#pragma once
+// A number as text with `digits` significant digits, keeping the decimal point: 5 -> "5.",
+// 19.8 -> "19.8", 0 -> "0."; magnitudes that do not fit fixed notation (below 0.1, or with
+// more than `digits` digits before the point) in exponent form, e.g. "1.5e-003".
+// `destination` must hold 20 characters; `digits` is held to 1..12 so that it always does.
+// Returns `destination`.
+char* FormatSignificant(double value, int digits, char* destination);

@@ -1,0 +1,106 @@
+// The simulation clock and the two presets.
+#include "app/DemoApp.h"
+#include "flight/ScrollMapping.h"
+
+namespace {
+
+constexpr UINT_PTR kClockTimerId = 1;
+constexpr int kStoppedTimer = -1;
+
+// Factors of one step, as single-precision constants.
+constexpr float kPerMillisecond = 0.001f;
+constexpr float kPerMinuteMillisecond = 1.0f / 60000.0f;
+constexpr float kAltitudeRateFactor = 1.7f;
+
+float Clamp(float value, float maximum) {
+    if (value < 0) value = 0;
+    if (value > maximum) value = maximum;
+    return value;
+}
+
+}  // namespace
+
+void DemoApp::ToggleClock() {
+    if (flight.timerId == kStoppedTimer) {
+        const UINT_PTR id = SetTimer(mainWindow, kClockTimerId, UINT(flight.tickInterval), nullptr);
+        // A refused timer leaves the clock stopped rather than claiming to run without ticks.
+        if (id == 0) {
+            SetWindowTextA(startButton, "Start");
+            return;
+        }
+        flight.timerId = int(id);
+        SetWindowTextA(startButton, "Stop");
+    } else {
+        KillTimer(mainWindow, UINT_PTR(flight.timerId));
+        flight.timerId = kStoppedTimer;
+        SetWindowTextA(startButton, "Start");
+    }
+}
+
+void DemoApp::OnClockTick() {
+    const double dt = flight.tickInterval;
+    flight.airspeed =
+        float(double(flight.airspeed) + dt * double(flight.acceleration) * double(kPerMillisecond));
+    flight.airspeed = Clamp(flight.airspeed, flight.maxAirspeed);
+    flight.altitude = float(double(flight.altitude) + dt * double(flight.verticalSpeed) *
+                                                          double(kPerMinuteMillisecond) *
+                                                          double(kAltitudeRateFactor));
+    flight.altitude = Clamp(flight.altitude, flight.maxAltitude);
+
+    SetScrollPos(scrollBars[1], SB_CTL,
+                 FullRangePosition(flight.airspeed, flight.maxAirspeed, flight.scrollRange), TRUE);
+    SetScrollPos(scrollBars[3], SB_CTL,
+                 FullRangePosition(flight.altitude, flight.maxAltitude, flight.scrollRange), TRUE);
+
+    for (HWND panel : panelWindows) {
+        if (panel) RefreshPanel(panel);
+    }
+}
+
+void DemoApp::ApplyResetPreset() {
+    flight.maxAirspeed = 780;
+    flight.airspeed = 390;
+    flight.acceleration = 5;
+    flight.maxAcceleration = 20;
+    flight.scrollRange = 200;
+    flight.altitude = 25000;
+    flight.maxAltitude = 55000;
+    flight.verticalSpeed = -1000;
+    flight.maxVerticalSpeed = 30000;
+
+    SetScrollPos(scrollBars[0], SB_CTL, 75, FALSE);
+    SetScrollPos(scrollBars[1], SB_CTL,
+                 FullRangePosition(flight.airspeed, flight.maxAirspeed, flight.scrollRange), FALSE);
+    SetScrollPos(scrollBars[2], SB_CTL,
+                 HalfRangePosition(flight.verticalSpeed, flight.maxVerticalSpeed, flight.scrollRange),
+                 FALSE);
+    SetScrollPos(scrollBars[3], SB_CTL,
+                 FullRangePosition(flight.altitude, flight.maxAltitude, flight.scrollRange), FALSE);
+
+    if (flight.timerId == kStoppedTimer) ToggleClock();
+    UpdateReadouts();
+}
+
+void DemoApp::ApplyStressPreset() {
+    flight.airspeed = 0;
+    flight.maxAirspeed = 780;
+    flight.maxAcceleration = 20;
+    flight.acceleration = 20;
+    flight.scrollRange = 200;
+    flight.altitude = 35000;
+    flight.maxAltitude = 55000;
+    flight.maxVerticalSpeed = 30000;
+    flight.verticalSpeed = -30000;
+
+    SetScrollPos(scrollBars[0], SB_CTL, 0, FALSE);
+    SetScrollPos(scrollBars[1], SB_CTL,
+                 FullRangePosition(flight.airspeed, flight.maxAirspeed, flight.scrollRange), FALSE);
+    SetScrollPos(scrollBars[2], SB_CTL,
+                 HalfRangePosition(flight.verticalSpeed, flight.maxVerticalSpeed, flight.scrollRange),
+                 FALSE);
+    SetScrollPos(scrollBars[3], SB_CTL,
+                 FullRangePosition(flight.altitude, flight.maxAltitude, flight.scrollRange), FALSE);
+
+    if (flight.timerId == kStoppedTimer) ToggleClock();
+    UpdateReadouts();
+}

@@ -1,0 +1,16 @@
+#pragma once
+// Identifiers of the program's resources.
+
+constexpr int IDD_ABOUTBOX = 103;
+constexpr int IDM_ABOUT = 104;
+constexpr int IDM_EXIT = 105;
+constexpr int IDI_ORVALE = 107;
+constexpr int IDI_SMALL = 108;
+constexpr int IDC_ORVALE = 109;  // menu, accelerator table and class-name string
+constexpr int IDS_APP_TITLE = 103;
+
+constexpr int IDB_AIRSPEED_TAPE = 129;
+constexpr int IDB_READOUT_BOX = 130;
+constexpr int IDB_NL_ALTITUDE_TAPE = 131;
+constexpr int IDB_ALTITUDE_TAPE = 132;
+constexpr int IDB_LOGO = 133;
