@@ -1,5 +1,173 @@
+#include <cstdlib>
+#include <cstring>
+
+#include "app/DemoApp.h"
 #include "nonlinear_airspeed/NonLinearAirspeedTape.h"
+#include "platform/gdi.h"
+#include "tapes/PanelSurfaces.h"
 
-void NonLinearAirspeedTape::Render(HDC, Rect) {}
+namespace {
 
-void NonLinearAirspeedTape::FillBand(HDC, const SpeedBand&) {}
+constexpr COLORREF kTintColour = RGB(80, 75, 75);  // XORed over the linear zone
+constexpr COLORREF kReadoutTextColour = RGB(253, 252, 215);
+constexpr COLORREF kLinearLabelColour = RGB(254, 254, 254);
+constexpr COLORREF kScaleLabelColour = RGB(0, 0, 0);
+constexpr float kDigitPitch = 12.0f;  // rows between two digits of the rolling window
+constexpr int kLabelStep = 5;         // the linear zone labels multiples of 5 knots
+
+// NaN gives 0 and the range is clamped, so no conversion overflows and later small
+// additions cannot either.
+int32_t TruncToInt(double x) {
+    constexpr double kLimit = 1 << 30;
+    if (!(x == x))
+        return 0;
+    if (x > kLimit)
+        return int32_t(kLimit);
+    if (x < -kLimit)
+        return -int32_t(kLimit);
+    return int32_t(x);
+}
+
+int32_t Nearest(double x) { return TruncToInt(x > 0 ? x + 0.5 : x - 0.5); }
+
+void TextOutNumber(HDC dc, int x, int y, int value) {
+    char text[16];
+    const int length = wsprintfA(text, "%d", value);
+    TextOutA(dc, x, y, text, length);
+}
+
+void Line(HDC dc, int x0, int x1, int y) {
+    MoveToEx(dc, x0, y, nullptr);
+    LineTo(dc, x1, y);
+}
+
+}  // namespace
+
+void NonLinearAirspeedTape::FillBand(HDC dc, const SpeedBand& band) {
+    for (int i = 0; i < band.rectCount && i < 2; ++i) {
+        const Rect& rect = band.rects[i];
+        PatBlt(dc, rect.left, rect.top, std::abs(rect.right - rect.left), std::abs(rect.bottom - rect.top), PATCOPY);
+    }
+}
+
+void NonLinearAirspeedTape::Render(HDC dc, Rect area) {
+    const Rect& tape = config.tapeRect;
+    const int c = centreY;
+    const int h = config.readoutHeight;
+    const int zone = config.linearZoneHeight;
+    const int knots = config.linearZoneKnots;
+    const int t = config.textHalfHeight;
+
+    const COLORREF previousColour = GetTextColor(dc);
+    const int previousMode = SetBkMode(dc, TRANSPARENT);
+    const UINT previousAlign = GetTextAlign(dc);
+
+    const HBRUSH previousBrush = SelectObject(dc, demoApp.lightGreyBrush);
+    PatBlt(dc, area.left, area.top, std::abs(area.right - area.left), std::abs(area.bottom - area.top), PATCOPY);
+
+    HDC memory = CreateCompatibleDC(dc);
+    const HBITMAP previousBitmap = SelectObject(memory, background);
+    BitBlt(dc, tape.left, tape.top, std::abs(tape.right - tape.left), std::abs(tape.bottom - tape.top), memory, 0,
+           0, SRCCOPY);
+    SelectObject(memory, previousBitmap);
+    DeleteDC(memory);
+
+    SelectObject(dc, demoApp.redBrush);
+    FillBand(dc, config.bands[0]);
+    SelectObject(dc, demoApp.greenBrush);
+    FillBand(dc, config.bands[1]);
+    SelectObject(dc, demoApp.paleGreyBrush);
+    FillBand(dc, config.bands[2]);
+
+    const HBRUSH tint = CreateSolidBrush(kTintColour);
+    const HBRUSH bandBrush = SelectObject(dc, tint);
+    const int zoneWidth = (tape.right - tape.left) - 8;
+    PatBlt(dc, tape.left + 4, c - h / 2 - zone + 1, zoneWidth, zone - 4, PATINVERT);
+    PatBlt(dc, tape.left + 4, c + h / 2 + 2, zoneWidth, zone - 1, PATINVERT);
+    SelectObject(dc, bandBrush);
+    DeleteObject(tint);
+
+    SetTextAlign(dc, TA_RIGHT | TA_BASELINE);
+    SetTextColor(dc, kReadoutTextColour);
+    const HFONT previousFont = SelectObject(dc, demoApp.tapeFont16);
+    TextOutNumber(dc, tape.right - 15, c + 6, roundedAirspeed / 10);
+
+    // The last digit rolls: the next digit slides in from above as the fraction grows.
+    SelectClipRgn(dc, clipRegion1);
+    const int32_t whole = TruncToInt(airspeed);
+    const float fraction = airspeed - float(whole);
+    const int slide = Nearest(fraction * kDigitPitch);
+    TextOutNumber(dc, tape.right - 6, c + 6 - int(kDigitPitch) + slide, (whole + 1) % 10);
+    TextOutNumber(dc, tape.right - 6, c + 6 + slide, roundedAirspeed % 10);
+    SelectClipRgn(dc, nullptr);
+
+    const HPEN previousPen = SelectObject(dc, demoApp.darkPen);
+
+    // Linear zone: a tick per whole knot, counted from the knots next to the airspeed.
+    const float pitch = float(zone - 6) / float(knots + 1);
+    const int step = TruncToInt(pitch);
+    const int32_t up = Nearest(airspeed + 1.0f);
+    const int32_t down = Nearest(airspeed - 1.0f);
+    const int rowUp = TruncToInt(float(c - h / 2 - 5) - (float(up) - airspeed) * pitch);
+    const int rowDown = TruncToInt((airspeed - float(down)) * pitch + float(c + h / 2 + 5));
+
+    const int32_t fives = roundedAirspeed / kLabelStep;
+    const int32_t upperLabel = kLabelStep * fives + kLabelStep;
+    const int32_t lowerLabel =
+        roundedAirspeed % kLabelStep != 0 ? kLabelStep * fives : kLabelStep * (fives - 1);
+    const int upperLabelRow = rowUp - (upperLabel - roundedAirspeed - 1) * step;
+    const int lowerLabelRow = rowDown + (roundedAirspeed - lowerLabel - 1) * step;
+
+    SetTextAlign(dc, TA_RIGHT | TA_TOP);
+    SetTextColor(dc, kLinearLabelColour);
+    SelectObject(dc, demoApp.tapeFont12);
+
+    const int tickLeft = tape.left + 7;
+    Line(dc, tickLeft, tape.left + 21, rowUp);
+    Line(dc, tickLeft, tape.left + 21, rowDown);
+    for (int i = -knots; i <= knots; ++i) {
+        if (i < 0) {
+            const int row = rowDown + step * -i;
+            if (row <= lowerEdgeY - 1)
+                Line(dc, tickLeft, tape.left + 21, row);
+        } else if (i > 0) {
+            const int row = rowUp - step * i;
+            if (row >= upperEdgeY + 1)
+                Line(dc, tickLeft, tape.left + 21, row);
+        }
+    }
+
+    SelectClipRgn(dc, clipRegion3);
+    TextOutNumber(dc, tape.right - 8, lowerLabelRow - t, lowerLabel);
+    SelectClipRgn(dc, nullptr);
+    SelectClipRgn(dc, clipRegion2);
+    TextOutNumber(dc, tape.right - 8, upperLabelRow - t, upperLabel);
+    SelectClipRgn(dc, nullptr);
+
+    // The compressed zones' labels that Update found room for.
+    SetTextAlign(dc, TA_RIGHT | TA_TOP);
+    SetTextColor(dc, kScaleLabelColour);
+    SelectObject(dc, demoApp.tapeFont12);
+    for (const TickEntry& entry : ticks) {
+        if (entry.kind != kScaleLabel)
+            continue;
+        Line(dc, tickLeft, tape.left + 18, entry.y);
+        TextOutA(dc, tape.right - 6, entry.y - t, entry.text, int(strnlen(entry.text, sizeof entry.text)));
+    }
+
+    SelectObject(dc, demoApp.bluePen);
+    Line(dc, tape.left + 2, tape.right - 2, config.markers[0].y);
+    SelectObject(dc, demoApp.redPen);
+    Line(dc, tape.left + 2, tape.right - 2, config.markers[1].y);
+
+    SelectObject(dc, demoApp.steelBluePen);
+    SelectObject(dc, demoApp.greyBrush);
+    Rectangle(dc, tape.right + 2, c, tape.right + 8, trendY);
+
+    SelectObject(dc, previousBrush);
+    SelectObject(dc, previousFont);
+    SelectObject(dc, previousPen);
+    SetTextColor(dc, previousColour);
+    SetBkMode(dc, previousMode);
+    SetTextAlign(dc, previousAlign);
+}

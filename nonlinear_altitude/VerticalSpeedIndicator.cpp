@@ -1,4 +1,121 @@
+#include <cmath>
+
+#include "app/DemoApp.h"
 #include "nonlinear_altitude/NonLinearAltitudeState.h"
 #include "nonlinear_altitude/NonLinearAltitudeTape.h"
+#include "platform/gdi.h"
+#include "tapes/PanelSurfaces.h"
 
-void NonLinearAltitudeTape::Overlay(HDC, float, float, int, int) {}
+namespace {
+
+constexpr int kBoxWidth = 87;
+constexpr int kBoxHeight = 18;
+constexpr int kBoxHalfHeight = 9;
+constexpr double kLinearScale = 0.14;  // rows per foot in the linear zones
+constexpr int kNearReadoutFeet = 11;   // a prediction this close to the tens sits on the readout
+constexpr COLORREF kSpeedTextColour = RGB(253, 252, 215);
+
+// NaN gives 0 and the range is clamped, so no conversion overflows.
+int TruncToInt(double x) {
+    constexpr double kLimit = 1 << 30;
+    if (!(x == x))
+        return 0;
+    if (x > kLimit)
+        return int(kLimit);
+    if (x < -kLimit)
+        return -int(kLimit);
+    return int(x);
+}
+
+// Distance in rows of a value d feet into a compressed zone of factor k (d >= 0).
+int CompressedRows(double d, double k) { return d == 0 ? 0 : TruncToInt(std::sqrt(d) * k); }
+
+// The indicator's scale top: not the tape's own, which switches at other altitudes.
+int ScaleTop(int a) {
+    if (a < 10000)
+        return 20000;
+    if (a < 22500)
+        return 2 * a;
+    return 45000;
+}
+
+// Row on the tape surface of the box's middle for an altitude a and a predicted altitude f
+// one minute ahead.
+int BoxRow(const NonLinearAltitudeTape& tape, int a, int f) {
+    const int c = tape.centreY;
+    const int h = tape.readoutHalfHeight;
+    const int z = tape.linearZoneLength;
+    const int span = tape.halfSpan - z - h;
+    const int a10 = a / 10 * 10;
+    const int hi = ((a + 110) / 100 + 4) * 100;
+    const int lo = ((a - 30) / 100 - 4) * 100;
+    const int top = ScaleTop(a);
+
+    int y;
+    if (a10 - kNearReadoutFeet < f && f < a10 + kNearReadoutFeet) {
+        y = c;
+    } else if (lo < f && f < hi) {
+        y = f > a ? TruncToInt((c - h) - (f - a) * kLinearScale) : TruncToInt((c + h) + (a - f) * kLinearScale);
+    } else if (f > a) {
+        // From 44490 ft up the scale top no longer lies above hi and the zone has no
+        // extent: hi itself stays at the zone's edge and anything above it goes to the top,
+        // which is where the rows tend as the scale top comes down to hi.
+        const double room = double(top) - hi;
+        const double d = double(f) - hi;
+        if (room > 0)
+            y = c - z - h - CompressedRows(d, span / std::sqrt(room));
+        else
+            y = d == 0 ? c - z - h : tape.area.top;
+    } else {
+        y = lo > 0 ? c + z + h + CompressedRows(double(lo) - f, span / std::sqrt(double(lo))) : c + z + h;
+        if (f == 0)
+            y = groundY;
+    }
+    return y < tape.area.top ? tape.area.top : y;
+}
+
+}  // namespace
+
+void NonLinearAltitudeTape::Overlay(HDC dc, float altitude, float verticalSpeed, int x, int y) {
+    HDC box = readoutSurface.dc;
+    const HPEN previousPen = SelectObject(box, demoApp.defaultPen);
+    const HFONT previousFont = SelectObject(box, demoApp.defaultFont);
+    const int previousMode = SetBkMode(box, TRANSPARENT);
+    const UINT previousAlign = SetTextAlign(box, TA_LEFT | TA_TOP);
+    const COLORREF previousColour = SetTextColor(box, RGB(0, 0, 0));
+
+    const int a = TruncToInt(altitude);
+    int f = TruncToInt(double(altitude) + double(verticalSpeed));
+    if (f < 0)
+        f = 0;
+    const int row = BoxRow(*this, a, f);
+
+    // Erase the box of the previous call; a clock tick does not refill the panel.
+    const HBRUSH previousBrush = SelectObject(dc, demoApp.lightGreyBrush);
+    if (vsiPrevBox.left != 0 || vsiPrevBox.top != 0 || vsiPrevBox.right != 0 || vsiPrevBox.bottom != 0)
+        PatBlt(dc, x + vsiPrevBox.left, y + vsiPrevBox.top, kBoxWidth, kBoxHeight, PATCOPY);
+    vsiPrevBox = Rect(area.left - kBoxWidth, row - kBoxHalfHeight, area.left, row + kBoxHalfHeight);
+
+    // Compose the box on white, then AND the picture in, so its white stays see-through.
+    PatBlt(box, 0, 0, kBoxWidth, kBoxHeight, PATCOPY);
+    HDC picture = CreateCompatibleDC(box);
+    const HBITMAP previousBitmap = SelectObject(picture, demoApp.readoutBoxBitmap);
+    BitBlt(box, 0, 0, kBoxWidth, kBoxHeight, picture, 0, 0, SRCAND);
+    SelectObject(picture, previousBitmap);
+    DeleteDC(picture);
+
+    SelectObject(box, demoApp.tapeFont12);
+    SetTextColor(box, kSpeedTextColour);
+    SetTextAlign(box, TA_RIGHT | TA_TOP);
+    char text[32];
+    TextOutA(box, 71, 2, text, wsprintfA(text, "%d/min", TruncToInt(verticalSpeed)));
+
+    BitBlt(dc, x - kBoxWidth, y + row - kBoxHalfHeight, kBoxWidth, kBoxHeight, box, 0, 0, SRCAND);
+
+    SelectObject(dc, previousBrush);
+    SelectObject(box, previousFont);
+    SelectObject(box, previousPen);
+    SetBkMode(box, previousMode);
+    SetTextAlign(box, previousAlign);
+    SetTextColor(box, previousColour);
+}

@@ -1,5 +1,124 @@
 #include "tapes/ConventionalAltitudeTape.h"
 
-void ConventionalAltitudeTape::Update(float) {}
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
-void ConventionalAltitudeTape::Render(HDC) {}
+#include "app/DemoApp.h"
+#include "platform/gdi.h"
+
+namespace {
+
+constexpr int32_t kHalfRangeFeet = 550;  // the tape shows 550 ft either side of the altitude
+constexpr int32_t kTickStepFeet = 100;
+constexpr int32_t kTickExclusion = 1;   // rows beyond the readout half height kept free of marks
+constexpr int32_t kLabelExclusion = 4;  // and of labels
+constexpr int32_t kLabelRaise = 3;      // a label entry sits this many rows above its mark
+constexpr COLORREF kReadoutTextColour = RGB(254, 254, 254);
+constexpr COLORREF kLabelTextColour = RGB(253, 252, 215);
+
+// Altitudes reach here already truncated; the clamp keeps any float representable.
+int32_t TruncToInt(double x) {
+    constexpr double kLimit = 1 << 30;
+    if (x > kLimit)
+        return int32_t(kLimit);
+    if (x < -kLimit)
+        return -int32_t(kLimit);
+    return int32_t(x);
+}
+
+void TextOutFormatted(HDC dc, int x, int y, const char* format, int value) {
+    char text[16];
+    const int length = wsprintfA(text, format, value);
+    TextOutA(dc, x, y, text, length);
+}
+
+}  // namespace
+
+void ConventionalAltitudeTape::Update(float altitude) {
+    if (!(altitude >= 0.0f) || std::isinf(altitude))
+        return;
+    ticks.Clear();
+
+    const int32_t a = TruncToInt(altitude);
+    SetDrumFields(a);
+
+    const double scale = double(halfSpan) / kHalfRangeFeet;
+    const int32_t markTop = centreY - readoutHalfHeight - kTickExclusion;
+    const int32_t markBottom = centreY + readoutHalfHeight + kTickExclusion;
+    const int32_t labelTop = centreY - readoutHalfHeight - kLabelExclusion;
+    const int32_t labelBottom = centreY + readoutHalfHeight + kLabelExclusion;
+
+    for (int32_t v = (a + kHalfRangeFeet) / kTickStepFeet * kTickStepFeet; v >= a - kHalfRangeFeet;
+         v -= kTickStepFeet) {
+        const int32_t y = v < a ? int32_t(double(a - v) * scale + centreY)
+                                : int32_t(centreY - double(v - a) * scale);
+        if (y >= markTop && y <= markBottom)
+            continue;
+        TickEntry mark;
+        mark.kind = kTickMark;
+        mark.value = v;
+        mark.y = y;
+        ticks.PushBack(mark);
+        if (y >= labelTop && y <= labelBottom)
+            continue;
+        TickEntry label;
+        label.kind = kLabel;
+        label.value = v;
+        label.y = y - kLabelRaise;
+        std::snprintf(label.text, sizeof label.text, "%d", v);
+        ticks.PushBack(label);
+    }
+}
+
+void ConventionalAltitudeTape::Render(HDC dc) {
+    const HPEN previousPen = SelectObject(dc, demoApp.defaultPen);
+    const HFONT previousFont = SelectObject(dc, demoApp.defaultFont);
+    const int previousMode = SetBkMode(dc, TRANSPARENT);
+    const UINT previousAlign = SetTextAlign(dc, TA_LEFT | TA_TOP);
+    const COLORREF previousColour = SetTextColor(dc, RGB(0, 0, 0));
+
+    HDC memory = CreateCompatibleDC(dc);
+    const HBITMAP previousBitmap = SelectObject(memory, background);
+    BitBlt(dc, area.left, area.top, std::abs(area.right - area.left), std::abs(area.bottom - area.top), memory, 0,
+           0, SRCCOPY);
+    SelectObject(memory, previousBitmap);
+    DeleteDC(memory);
+
+    SetTextColor(dc, kReadoutTextColour);
+    SetTextAlign(dc, TA_RIGHT | TA_BASELINE);
+    const int c = (area.top + area.bottom) / 2;
+
+    // Below 100 ft the large digits stay blank and the hatching shows.
+    if (hundreds != 0) {
+        SelectObject(dc, demoApp.tapeFont16);
+        TextOutFormatted(dc, area.right - 24, c + 6, "%d", hundreds);
+    }
+
+    SelectObject(dc, demoApp.tapeFont14);
+    const int drumX = area.right - 6;
+    TextOutFormatted(dc, drumX, c + 5, "%02d", drumTens);
+    TextOutFormatted(dc, drumX, c - 6, "%02d", drumTensAbove);
+    TextOutFormatted(dc, drumX, c + 16, "%02d", drumTensBelow);
+
+    SelectObject(dc, demoApp.tapeFont12);
+    SetTextColor(dc, kLabelTextColour);
+    SetTextAlign(dc, TA_RIGHT | TA_TOP);
+    SelectObject(dc, demoApp.darkPen);
+
+    for (const TickEntry& entry : ticks) {
+        if (entry.kind == kLabel) {
+            TextOutA(dc, area.right - 6, entry.y - 7, entry.text, int(strnlen(entry.text, sizeof entry.text)));
+        } else if (entry.kind == kTickMark) {
+            MoveToEx(dc, area.left + 6, entry.y, nullptr);
+            LineTo(dc, area.left + 16, entry.y);
+        }
+    }
+
+    SelectObject(dc, previousFont);
+    SelectObject(dc, previousPen);
+    SetBkMode(dc, previousMode);
+    SetTextAlign(dc, previousAlign);
+    SetTextColor(dc, previousColour);
+}

@@ -1,6 +1,10 @@
-// Panel paint path and tape start-up (first version: surfaces, regions and a plain panel).
+// Tape start-up, the off-screen surfaces and clip regions, and the panel paint path.
+#include <cmath>
+#include <cstdlib>
+
 #include "app/DemoApp.h"
 #include "tapes/PanelSurfaces.h"
+#include "tapes/TapeObjects.h"
 
 DrawingSurface altitudeSurface;
 DrawingSurface readoutSurface;
@@ -15,6 +19,22 @@ HRGN lowerGroundClip;
 
 namespace {
 
+constexpr int kPanelCount = 4;
+constexpr int kReadoutSurfaceWidth = 87;
+constexpr int kReadoutSurfaceHeight = 18;
+constexpr int kAirspeedCopyX = 0;
+constexpr int kAirspeedCopyY = 2;
+constexpr int kAltitudeCopyX = 120;
+constexpr int kAltitudeCopyY = 12;
+const int32_t kTickSteps[] = {100, 50, 10};
+
+// Where the two altitude tapes are placed in their panels; their size is the surface's.
+Rect nonLinearAltitudeArea;
+Rect conventionalAltitudeArea;
+
+int Width(const Rect& r) { return std::abs(r.right - r.left); }
+int Height(const Rect& r) { return std::abs(r.bottom - r.top); }
+
 DrawingSurface CreateSurface(HDC reference, int width, int height) {
     DrawingSurface surface;
     surface.dc = CreateCompatibleDC(nullptr);
@@ -23,11 +43,45 @@ DrawingSurface CreateSurface(HDC reference, int width, int height) {
     return surface;
 }
 
+// The altitude tapes and the indicator get whole feet (and whole feet per minute).
+float WholeFeet(float value) { return std::trunc(value); }
+
 int PanelIndex(const DemoApp& app, HWND window) {
-    for (int i = 0; i < 4; ++i) {
-        if (app.panelWindows[i] == window) return i;
+    for (int i = 0; i < kPanelCount; ++i) {
+        if (app.panelWindows[i] == window)
+            return i;
     }
     return 0;
+}
+
+// The context state every panel paint starts from, and what it replaced.
+struct PanelContextState {
+    UINT align;
+    COLORREF colour;
+    int mode;
+    HPEN pen;
+    HBRUSH brush;
+    HFONT font;
+};
+
+PanelContextState EstablishDefaults(const DemoApp& app, HDC dc) {
+    PanelContextState saved;
+    saved.align = SetTextAlign(dc, TA_BASELINE);
+    saved.colour = SetTextColor(dc, app.defaultTextColour);
+    saved.mode = SetBkMode(dc, TRANSPARENT);
+    saved.pen = SelectObject(dc, app.defaultPen);
+    saved.brush = SelectObject(dc, app.defaultBrush);
+    saved.font = SelectObject(dc, app.defaultFont);
+    return saved;
+}
+
+void Restore(HDC dc, const PanelContextState& saved) {
+    SetTextAlign(dc, saved.align);
+    SetTextColor(dc, saved.colour);
+    SetBkMode(dc, saved.mode);
+    SelectObject(dc, saved.pen);
+    SelectObject(dc, saved.brush);
+    SelectObject(dc, saved.font);
 }
 
 }  // namespace
@@ -35,58 +89,127 @@ int PanelIndex(const DemoApp& app, HWND window) {
 void DemoApp::ConfigureTapes(HINSTANCE appInstance) {
     instance = appInstance;
     ApplyResetPreset();
-    if (flight.timerId != -1) ToggleClock();
+    if (flight.timerId != -1)
+        ToggleClock();
+
     airspeedArea = Rect(0, 0, 145, 380);
     conventionalAirspeedArea = Rect(0, panelHeight + 1, 145, panelHeight + 381);
 
+    FillBuiltInAirspeedConfig(nonLinearAirspeedConfig, kNonLinearLinearZoneHeight);
+    FillBuiltInAirspeedConfig(conventionalAirspeedConfig, kConventionalLinearZoneHeight);
+
+    nonLinearAirspeedTape.background = airspeedTapeBitmap;
+    nonLinearAirspeedTape.config = nonLinearAirspeedConfig;
+    const Rect& tapeRect = nonLinearAirspeedTape.config.tapeRect;
+    nonLinearAirspeedTape.centreY = (tapeRect.top + tapeRect.bottom) / 2;
+
+    conventionalAirspeedTape.Build(airspeedTapeBitmap, conventionalAirspeedConfig);
+
+    // Starting from an empty list keeps a repeated start-up from listing the steps twice.
+    nonLinearAirspeedTape.tickSteps.Clear();
+    for (int32_t step : kTickSteps)
+        nonLinearAirspeedTape.tickSteps.Append(step);
+
+    nonLinearAltitudeArea = Rect(120, 12, 179, 374);
+    conventionalAltitudeArea = Rect(windowWidth - 105, panelHeight + 11, windowWidth - 46, panelHeight + 373);
+
     HDC windowDc = GetDC(mainWindow);
-    altitudeSurface = CreateSurface(windowDc, 59, 362);
-    readoutSurface = CreateSurface(windowDc, 87, 18);
+    nonLinearAltitudeTape.Init(windowDc, Rect(0, 0, Width(nonLinearAltitudeArea), Height(nonLinearAltitudeArea)),
+                               nlAltitudeTapeBitmap);
+    nonLinearAltitudeTape.Update(WholeFeet(flight.altitude));
+    conventionalAltitudeTape.Init(windowDc,
+                                  Rect(0, 0, Width(conventionalAltitudeArea), Height(conventionalAltitudeArea)),
+                                  altitudeTapeBitmap);
+    conventionalAltitudeTape.Update(WholeFeet(flight.altitude));
+
+    altitudeSurface = CreateSurface(windowDc, Width(nonLinearAltitudeArea), Height(nonLinearAltitudeArea));
+    readoutSurface = CreateSurface(windowDc, kReadoutSurfaceWidth, kReadoutSurfaceHeight);
     ReleaseDC(mainWindow, windowDc);
 }
 
 void DemoApp::CreateAirspeedSurfaceAndClipRegions() {
     HDC windowDc = GetDC(mainWindow);
-    airspeedSurface = CreateSurface(windowDc, 145, 380);
+    airspeedSurface = CreateSurface(windowDc, Width(airspeedArea), Height(airspeedArea));
     ReleaseDC(mainWindow, windowDc);
 
-    clipRegion1 = CreateRectRgn(84, 185, 94, 197);
-    clipRegion2 = CreateRectRgn(44, 113, 95, 181);
-    clipRegion3 = CreateRectRgn(44, 200, 95, 271);
-    readoutDigitsClip = CreateRectRgn(37, 165, 52, 197);
-    upperBandClip = CreateRectRgn(5, 100, 53, 159);
-    lowerBandClip = CreateRectRgn(5, 205, 53, 262);
-    lowerGroundClip = CreateRectRgn(5, 205, 53, 370);
+    // Panel 1 may be painted before panel 0 has rendered: start from the panel's own grey.
+    const HBRUSH previousBrush = SelectObject(airspeedSurface.dc, lightGreyBrush);
+    PatBlt(airspeedSurface.dc, 0, 0, Width(airspeedArea), Height(airspeedArea), PATCOPY);
+    SelectObject(airspeedSurface.dc, previousBrush);
+
+    const AirspeedTapeConfig& record = nonLinearAirspeedConfig;
+    const int l = record.tapeRect.left;
+    const int r = record.tapeRect.right;
+    const int c = (record.tapeRect.top + record.tapeRect.bottom) / 2;
+    const int h = record.readoutHeight;
+    const int z = record.linearZoneHeight;
+    clipRegion1 = CreateRectRgn(l + 44, c - 6, r - 5, c + 6);
+    clipRegion2 = CreateRectRgn(l + 4, c - h / 2 - z + 1, r - 4, c - h / 2 - 3);
+    clipRegion3 = CreateRectRgn(l + 4, c + h / 2 + 2, r - 4, c + h / 2 + z + 1);
+
+    const int w = Width(nonLinearAltitudeArea);
+    const int m = Height(nonLinearAltitudeArea) / 2;
+    const int b = nonLinearAltitudeArea.bottom;
+    readoutDigitsClip = CreateRectRgn(37, m - 16, w - 7, m + 16);
+    upperBandClip = CreateRectRgn(5, m - 81, w - 6, m - 22);
+    lowerBandClip = CreateRectRgn(5, m + 24, w - 6, m + 81);
+    lowerGroundClip = CreateRectRgn(5, m + 24, w - 6, b - 4);
 }
 
 void DemoApp::PaintPanel(HWND window, HDC dc) {
     const int index = PanelIndex(*this, window);
-    const UINT oldAlign = SetTextAlign(dc, TA_BASELINE);
-    const COLORREF oldColour = SetTextColor(dc, defaultTextColour);
-    const int oldMode = SetBkMode(dc, TRANSPARENT);
-    const HPEN oldPen = SelectObject(dc, defaultPen);
-    const HBRUSH oldBrush = SelectObject(dc, defaultBrush);
-    const HFONT oldFont = SelectObject(dc, defaultFont);
-
+    const PanelContextState saved = EstablishDefaults(*this, dc);
     SelectObject(dc, blackPen);
     SelectObject(dc, lightGreyBrush);
-    const Rect& r = panelRects[index];
-    PatBlt(dc, 0, 0, r.right - r.left, r.bottom - r.top, PATCOPY);
+    const Rect& panel = panelRects[index];
+    PatBlt(dc, 0, 0, Width(panel), Height(panel), PATCOPY);
     DrawPanel(index, dc);
-
-    SetTextAlign(dc, oldAlign);
-    SetTextColor(dc, oldColour);
-    SetBkMode(dc, oldMode);
-    SelectObject(dc, oldPen);
-    SelectObject(dc, oldBrush);
-    SelectObject(dc, oldFont);
+    Restore(dc, saved);
 }
 
 void DemoApp::RefreshPanel(HWND window) {
     const int index = PanelIndex(*this, window);
     HDC dc = GetDC(window);
+    const PanelContextState saved = EstablishDefaults(*this, dc);
     DrawPanel(index, dc);
-    ReleaseDC(panelWindows[index], dc);
+    Restore(dc, saved);
+    // Released to the window it came from, so a stray handle cannot leak the context.
+    ReleaseDC(window, dc);
 }
 
-void DemoApp::DrawPanel(int, HDC) {}
+void DemoApp::DrawPanel(int index, HDC dc) {
+    switch (index) {
+    case 0:
+        nonLinearAirspeedTape.Update(flight.airspeed, flight.acceleration);
+        nonLinearAirspeedTape.Render(airspeedSurface.dc, airspeedArea);
+        BitBlt(dc, kAirspeedCopyX, kAirspeedCopyY, Width(airspeedArea), Height(airspeedArea), airspeedSurface.dc, 0,
+               0, SRCCOPY);
+        break;
+    case 1:
+        conventionalAirspeedTape.Update(flight.airspeed);
+        conventionalAirspeedTape.Render(flight.airspeed, airspeedSurface.dc);
+        BitBlt(dc, kAirspeedCopyX, kAirspeedCopyY, Width(conventionalAirspeedArea), Height(conventionalAirspeedArea),
+               airspeedSurface.dc, 0, 0, SRCCOPY);
+        break;
+    case 2:
+        nonLinearAltitudeTape.Update(WholeFeet(flight.altitude));
+        nonLinearAltitudeTape.Render(altitudeSurface.dc);
+        BitBlt(dc, kAltitudeCopyX, kAltitudeCopyY, Width(nonLinearAltitudeArea), Height(nonLinearAltitudeArea),
+               altitudeSurface.dc, 0, 0, SRCCOPY);
+        nonLinearAltitudeTape.Overlay(dc, WholeFeet(flight.altitude), WholeFeet(flight.verticalSpeed), kAltitudeCopyX,
+                                      kAltitudeCopyY);
+        // The brown bar under the tape; the caller's restore undoes these selections.
+        SelectObject(dc, nullPen);
+        SelectObject(dc, brownBrush);
+        Rectangle(dc, 120, 374, 180, 379);
+        break;
+    case 3:
+        conventionalAltitudeTape.Update(WholeFeet(flight.altitude));
+        conventionalAltitudeTape.Render(altitudeSurface.dc);
+        BitBlt(dc, kAltitudeCopyX, kAltitudeCopyY, Width(conventionalAltitudeArea), Height(conventionalAltitudeArea),
+               altitudeSurface.dc, 0, 0, SRCCOPY);
+        break;
+    default:
+        break;
+    }
+}
