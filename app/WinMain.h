@@ -4,6 +4,16 @@
 
 int WinMain(HINSTANCE instance, HINSTANCE previousInstance, char* commandLine, int showCommand);
 
+// WinMain in two halves: loading the class name, registering the classes and
+// InitApplication (false when the main window cannot be created); then the message loop
+// until the quit message, returning its exit code.
+bool StartApplication(HINSTANCE instance, int showCommand);
+int RunMessageLoop(HINSTANCE instance);
+
+// Class name of the main window, loaded from the string table by WinMain.
+const char* MainWindowClassName();
+extern const char* const kPanelClassName;
+
 void RegisterMainWindowClass(HINSTANCE instance);
 void RegisterPanelWindowClass(HINSTANCE instance);
 

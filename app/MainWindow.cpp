@@ -1,0 +1,233 @@
+// The main window: layout, panels, controls, message routing and teardown.
+#include "app/DemoApp.h"
+#include "app/WinMain.h"
+#include "resources/ResourceIds.h"
+#include "tapes/PanelSurfaces.h"
+
+namespace {
+
+// Child control identifiers.
+constexpr int kAccelerationBarId = 10010;
+constexpr int kAccelerationReadoutId = 10012;
+constexpr int kAirspeedBarId = 10020;
+constexpr int kAirspeedReadoutId = 10022;
+constexpr int kVerticalSpeedBarId = 10030;
+constexpr int kVerticalSpeedReadoutId = 10032;
+constexpr int kAltitudeBarId = 10040;
+constexpr int kAltitudeReadoutId = 10042;
+constexpr int kStartButtonId = 10110;
+constexpr int kResetButtonId = 10120;
+constexpr int kSettingsButtonId = 10130;
+constexpr int kStressButtonId = 10140;
+constexpr int kFirstPanelId = 12001;
+
+constexpr DWORD kVisibleButton = WS_CHILD | WS_VISIBLE;
+constexpr DWORD kHiddenButton = WS_CHILD;
+constexpr DWORD kValueBar = WS_CHILD | WS_VISIBLE | SBS_VERT | SBS_RIGHTALIGN;
+constexpr DWORD kVisibleReadout = WS_CHILD | WS_VISIBLE | SS_SUNKEN | SS_CENTER;
+constexpr DWORD kHiddenReadout = WS_CHILD | SS_SUNKEN | SS_CENTER;
+
+constexpr int kButtonWidth = 105;
+constexpr int kButtonHeight = 28;
+constexpr int kBarWidth = 20;
+constexpr int kReadoutWidth = 95;
+constexpr int kReadoutHeight = 18;
+
+HMENU ChildId(int id) { return HMENU(uint32_t(id)); }
+
+void DeleteSurface(DrawingSurface& surface) {
+    if (surface.dc) {
+        SelectObject(surface.dc, surface.previousBitmap);
+        DeleteDC(surface.dc);
+        surface.dc = nullptr;
+    }
+    if (surface.bitmap) {
+        DeleteObject(surface.bitmap);
+        surface.bitmap = nullptr;
+    }
+}
+
+void DeleteRegion(HRGN& region) {
+    if (region) {
+        DeleteObject(region);
+        region = nullptr;
+    }
+}
+
+}  // namespace
+
+void DemoApp::ComputeLayout(int width, int height) {
+    clientWidth = width;
+    clientHeight = height;
+    panelRects[0] = Rect(0, 0, panelWidth, panelHeight);
+    panelRects[1] = Rect(0, height - panelHeight, panelWidth, height);
+    panelRects[2] = Rect(width - panelWidth, 0, width, panelHeight);
+    panelRects[3] = Rect(width - panelWidth, height - panelHeight, width, height);
+    centreRect = Rect(panelWidth, 0, width - panelWidth, height);
+}
+
+int DemoApp::CreatePanels() {
+    for (int i = 0; i < 4; ++i) {
+        panelWindows[i] = CreateWindowExA(0, kPanelClassName, "Panel", WS_CHILD, CW_USEDEFAULT,
+                                          CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, mainWindow,
+                                          ChildId(kFirstPanelId + i), instance, nullptr);
+        if (!panelWindows[i]) return -1;
+        const Rect& r = panelRects[i];
+        MoveWindow(panelWindows[i], r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
+        ShowWindow(panelWindows[i], SW_SHOWNORMAL);
+        UpdateWindow(panelWindows[i]);
+    }
+    return 1;
+}
+
+int DemoApp::CreateControls() {
+    const int CL = centreRect.left;
+    const int CT = centreRect.top;
+    const int CR = centreRect.right;
+    const int CB = centreRect.bottom;
+    const int BT = panelRects[3].top;
+    const int MX = (CL + CR) / 2;
+    const int PH = panelHeight;
+
+    auto create = [&](const char* className, const char* text, DWORD style, int id, int x, int y,
+                      int width, int height) {
+        return CreateWindowExA(0, className, text, style, x, y, width, height, mainWindow, ChildId(id),
+                               instance, nullptr);
+    };
+    startButton = create("BUTTON", "Start", kVisibleButton, kStartButtonId, CL - 20, PH + 7,
+                         kButtonWidth, kButtonHeight);
+    resetButton = create("BUTTON", "Reset", kVisibleButton, kResetButtonId, CR - 85, PH + 7,
+                         kButtonWidth, kButtonHeight);
+    stressButton = create("BUTTON", "Stress", kVisibleButton, kStressButtonId, MX - 52, PH + 7,
+                          kButtonWidth, kButtonHeight);
+    settingsButton = create("BUTTON", "Settings", kHiddenButton, kSettingsButtonId, CR - 115, CT + 48,
+                            kButtonWidth, kButtonHeight);
+    scrollBars[1] = create("SCROLLBAR", nullptr, kValueBar, kAirspeedBarId, CL + 25, BT + 55, kBarWidth,
+                           CB - (BT + 55) - 15);
+    scrollBars[0] = create("SCROLLBAR", nullptr, kValueBar, kAccelerationBarId, CL + 95, BT + 85,
+                           kBarWidth, CB - (BT + 85) - 80);
+    scrollBars[2] = create("SCROLLBAR", nullptr, kValueBar, kVerticalSpeedBarId, CR - 115, BT + 85,
+                           kBarWidth, CB - (BT + 85) - 80);
+    scrollBars[3] = create("SCROLLBAR", nullptr, kValueBar, kAltitudeBarId, CR - 45, BT + 55, kBarWidth,
+                           CB - (BT + 55) - 15);
+    readouts[0] = create("STATIC", "4564", kVisibleReadout, kAccelerationReadoutId, CL + 50, CB - 35,
+                         kReadoutWidth, kReadoutHeight);
+    readouts[1] = create("STATIC", "4564", kHiddenReadout, kAirspeedReadoutId, CL + 50, CB + 35,
+                         kReadoutWidth, kReadoutHeight);
+    readouts[2] = create("STATIC", "4564", kVisibleReadout, kVerticalSpeedReadoutId, CR - 145, CB - 35,
+                         kReadoutWidth, kReadoutHeight);
+    readouts[3] = create("STATIC", "4564", kHiddenReadout, kAltitudeReadoutId, CR - 145, CB + 175,
+                         kReadoutWidth, kReadoutHeight);
+
+    if (!startButton || !resetButton || !settingsButton) return -1;
+    for (HWND bar : scrollBars) {
+        if (!bar) return -1;
+    }
+    InitialiseValueControls();
+    return 1;
+}
+
+void DemoApp::ReleaseSurfaces() {
+    DeleteRegion(clipRegion1);
+    DeleteRegion(clipRegion2);
+    DeleteRegion(clipRegion3);
+    DeleteSurface(airspeedSurface);
+    DeleteRegion(readoutDigitsClip);
+    DeleteRegion(upperBandClip);
+    DeleteRegion(lowerBandClip);
+    DeleteRegion(lowerGroundClip);
+    DeleteSurface(altitudeSurface);
+    DeleteSurface(readoutSurface);
+    if (flight.timerId != -1) {
+        KillTimer(mainWindow, UINT_PTR(flight.timerId));
+        flight.timerId = -1;
+    }
+}
+
+LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_DESTROY:
+            demoApp.ReleaseSurfaces();
+            PostQuitMessage(0);
+            return 0;
+        case WM_ERASEBKGND:
+            return 0;
+        case WM_SIZE:
+            demoApp.ComputeLayout(LOWORD(uintptr_t(lParam)), HIWORD(uintptr_t(lParam)));
+            return 0;
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            HDC dc = BeginPaint(window, &paint);
+            demoApp.PaintCentre(dc);
+            EndPaint(window, &paint);
+            return 0;
+        }
+        case WM_COMMAND:
+            switch (LOWORD(wParam)) {
+                case IDM_ABOUT:
+                    DialogBoxParamA(instanceHandle, MAKEINTRESOURCEA(IDD_ABOUTBOX), window,
+                                    AboutDialogProc, 0);
+                    return 0;
+                case IDM_EXIT:
+                    DestroyWindow(window);
+                    return 0;
+                case kStartButtonId:
+                    demoApp.ToggleClock();
+                    return 0;
+                case kResetButtonId:
+                    demoApp.ApplyResetPreset();
+                    InvalidateRect(window, nullptr, FALSE);
+                    return 0;
+                case kStressButtonId:
+                    demoApp.ApplyStressPreset();
+                    InvalidateRect(window, nullptr, FALSE);
+                    return 0;
+                default:
+                    return DefWindowProcA(window, message, wParam, lParam);
+            }
+        case WM_TIMER:
+            demoApp.OnClockTick();
+            return 0;
+        case WM_VSCROLL:
+            demoApp.OnScroll(LOWORD(wParam), HIWORD(wParam), HWND(uint32_t(lParam)));
+            return 0;
+        default:
+            return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
+LRESULT PanelWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_DESTROY:
+            demoApp.ReleaseDrawingResources();
+            PostQuitMessage(0);
+            return 0;
+        case WM_ERASEBKGND:
+        case WM_COMMAND:
+            return 0;
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            HDC dc = BeginPaint(window, &paint);
+            demoApp.PaintPanel(window, dc);
+            EndPaint(window, &paint);
+            return 0;
+        }
+        default:
+            return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
+INT_PTR AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+        case WM_INITDIALOG:
+            return TRUE;
+        case WM_COMMAND:
+            if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+                EndDialog(dialog, LOWORD(wParam));
+                return TRUE;
+            }
+            return FALSE;
+        default:
+            return FALSE;
+    }
+}
