@@ -1,0 +1,234 @@
+// Fills, block copies, lines, rectangles and single pixels. Every operation clips its
+// rectangle once against the target and then runs plain row loops.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/gdi_objects.h"
+
+namespace gdi::detail {
+namespace {
+
+uint32_t* RowAt(const Target& t, int x, int y) {
+    return t.pixels + size_t(y) * t.stride + size_t(x);
+}
+
+void FillRows(const Target& t, const ClipRect& r, uint32_t colour) {
+    if (r.Empty()) return;
+    const size_t width = size_t(r.right - r.left);
+    for (int y = r.top; y < r.bottom; ++y) std::fill_n(RowAt(t, r.left, y), width, colour);
+}
+
+void XorRows(const Target& t, const ClipRect& r, uint32_t colour) {
+    if (r.Empty()) return;
+    const int width = r.right - r.left;
+    for (int y = r.top; y < r.bottom; ++y) {
+        uint32_t* row = RowAt(t, r.left, y);
+        for (int i = 0; i < width; ++i) row[i] ^= colour;
+    }
+}
+
+// A half-open extent starting at `at`; a negative size extends to the other side of it.
+void Extent(int at, int size, int64_t& from, int64_t& to) {
+    from = size < 0 ? int64_t(at) + size : at;
+    to = size < 0 ? int64_t(at) : int64_t(at) + size;
+}
+
+void FillLogical(const Target& t, int64_t left, int64_t top, int64_t right, int64_t bottom, uint32_t colour) {
+    FillRows(t, ClipLogical(t, left, top, right, bottom), colour);
+}
+
+// Pattern operations that need no source. False for an operation that is not one of them.
+bool PatternOp(const Target& t, const ClipRect& r, DWORD rop, HBRUSH selected) {
+    Objects& o = Registry();
+    switch (rop) {
+        case BLACKNESS: FillRows(t, r, 0x000000); return true;
+        case WHITENESS: FillRows(t, r, 0xFFFFFF); return true;
+        case PATCOPY:
+        case PATINVERT: {
+            const Brush* brush = o.brushes.FindSelected(selected.value);
+            if (!brush || brush->hollow) return true;
+            if (rop == PATCOPY) FillRows(t, r, brush->colour);
+            else XorRows(t, r, brush->colour);
+            return true;
+        }
+        default: return false;
+    }
+}
+
+void CopyRows(const Target& d, const Target& s, const ClipRect& r, int64_t shiftX, int64_t shiftY, DWORD rop) {
+    const int width = r.right - r.left;
+    const bool overlap = d.pixels == s.pixels;
+    const bool upwards = overlap && shiftY < 0;  // source rows below: walk from the bottom
+    for (int i = 0; i < r.bottom - r.top; ++i) {
+        const int y = upwards ? r.bottom - 1 - i : r.top + i;
+        uint32_t* dst = RowAt(d, r.left, y);
+        const uint32_t* src = RowAt(s, int(r.left + shiftX), int(y + shiftY));
+        if (rop == SRCCOPY) {
+            std::memmove(dst, src, size_t(width) * sizeof(uint32_t));
+        } else if (overlap && src < dst) {
+            for (int x = width - 1; x >= 0; --x) dst[x] &= src[x];
+        } else {
+            for (int x = 0; x < width; ++x) dst[x] &= src[x];
+        }
+    }
+}
+
+// Lines: a w-pixel pen on a horizontal line at row y covers rows y - w/2 .. y - w/2 + w - 1
+// (columns likewise for a vertical line); the end point is excluded along the line.
+void StraightLine(const Target& t, const Pen& pen, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+    const int64_t lo = pen.width / 2;
+    if (y0 == y1) {
+        const int64_t left = x1 > x0 ? x0 : x1 + 1, right = x1 > x0 ? x1 : x0 + 1;
+        FillLogical(t, left, y0 - lo, right, y0 - lo + pen.width, pen.colour);
+    } else {
+        const int64_t top = y1 > y0 ? y0 : y1 + 1, bottom = y1 > y0 ? y1 : y0 + 1;
+        FillLogical(t, x0 - lo, top, x0 - lo + pen.width, bottom, pen.colour);
+    }
+}
+
+// Rounds n / d to the nearest integer, halves upwards; d > 0.
+int64_t RoundDiv(__int128 n, __int128 d) {
+    __int128 q = (2 * n + d) / (2 * d);
+    if ((2 * n + d) % (2 * d) < 0) --q;  // floor for negative numerators
+    return int64_t(q);
+}
+
+// Diagonal lines step along the longer axis; only the steps that can reach the clip are walked.
+void DiagonalLine(const Target& t, const Pen& pen, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+    const int64_t dx = x1 - x0, dy = y1 - y0;
+    const bool alongX = std::llabs(dx) >= std::llabs(dy);
+    const int64_t steps = alongX ? std::llabs(dx) : std::llabs(dy);
+    const int64_t lo = pen.width / 2;
+    // Logical range of the major coordinate whose square can touch the clip.
+    const int64_t major0 = alongX ? x0 : y0;
+    const int64_t sign = (alongX ? dx : dy) > 0 ? 1 : -1;
+    const int64_t clipLo = (alongX ? t.clip.left - t.originX : t.clip.top - t.originY) + lo - pen.width + 1;
+    const int64_t clipHi = (alongX ? t.clip.right - t.originX : t.clip.bottom - t.originY) + lo - 1;
+    int64_t kFrom = sign > 0 ? clipLo - major0 : major0 - clipHi;
+    int64_t kTo = sign > 0 ? clipHi - major0 : major0 - clipLo;
+    kFrom = std::max<int64_t>(kFrom, 0);
+    kTo = std::min<int64_t>(kTo, steps - 1);
+    const int64_t minorDelta = alongX ? dy : dx;
+    const int64_t minor0 = alongX ? y0 : x0;
+    for (int64_t k = kFrom; k <= kTo; ++k) {
+        const int64_t major = major0 + sign * k;
+        const int64_t minor = minor0 + RoundDiv(__int128(k) * minorDelta, steps);
+        const int64_t x = alongX ? major : minor, y = alongX ? minor : major;
+        FillLogical(t, x - lo, y - lo, x - lo + pen.width, y - lo + pen.width, pen.colour);
+    }
+}
+
+}  // namespace
+}  // namespace gdi::detail
+
+using namespace gdi::detail;
+
+BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
+    Context* context = nullptr;
+    Target t;
+    if (!ResolveTarget(dc, context, t)) return FALSE;
+    int64_t left, right, top, bottom;
+    Extent(x, width, left, right);
+    Extent(y, height, top, bottom);
+    return PatternOp(t, ClipLogical(t, left, top, right, bottom), rop, HBRUSH(context->brush));
+}
+
+BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop) {
+    Context* context = nullptr;
+    Target d;
+    if (!ResolveTarget(dst, context, d)) return FALSE;
+    int64_t left, right, top, bottom;
+    Extent(x, width, left, right);
+    Extent(y, height, top, bottom);
+    ClipRect r = ClipLogical(d, left, top, right, bottom);
+    if (rop != SRCCOPY && rop != SRCAND) return PatternOp(d, r, rop, HBRUSH(context->brush));
+    Target s;
+    Context* source = nullptr;
+    if (!ResolveTarget(src, source, s, false)) return FALSE;  // a copy reads past its source's clip region
+    // Source position of the destination's target pixel (0, 0), then keep what both can reach.
+    int64_t srcLeft, srcTop, unused;
+    Extent(srcX, width, srcLeft, unused);
+    Extent(srcY, height, srcTop, unused);
+    const int64_t shiftX = (srcLeft + s.originX) - (left + d.originX);
+    const int64_t shiftY = (srcTop + s.originY) - (top + d.originY);
+    r.left = int(std::max<int64_t>(r.left, s.clip.left - shiftX));
+    r.top = int(std::max<int64_t>(r.top, s.clip.top - shiftY));
+    r.right = int(std::min<int64_t>(r.right, s.clip.right - shiftX));
+    r.bottom = int(std::min<int64_t>(r.bottom, s.clip.bottom - shiftY));
+    if (!r.Empty()) CopyRows(d, s, r, shiftX, shiftY, rop);
+    return TRUE;
+}
+
+int FillRect(HDC dc, const RECT* rect, HBRUSH handle) {
+    Context* context = nullptr;
+    Target t;
+    if (!rect || !ResolveTarget(dc, context, t)) return 0;
+    const Brush* brush = Registry().brushes.Find(handle.value);
+    if (!brush) return 0;
+    if (!brush->hollow) FillLogical(t, rect->left, rect->top, rect->right, rect->bottom, brush->colour);
+    return 1;
+}
+
+BOOL MoveToEx(HDC dc, int x, int y, POINT* previous) {
+    Context* context = Registry().contexts.Find(dc.value);
+    if (!context) return FALSE;
+    if (previous) *previous = context->position;
+    context->position = {x, y};
+    return TRUE;
+}
+
+BOOL LineTo(HDC dc, int x, int y) {
+    Context* context = nullptr;
+    Target t;
+    if (!ResolveTarget(dc, context, t)) return FALSE;
+    const POINT from = context->position;
+    context->position = {x, y};
+    const Pen* pen = Registry().pens.FindSelected(context->pen);
+    if (!pen || pen->null || (from.x == x && from.y == y)) return TRUE;
+    if (from.x == x || from.y == y) StraightLine(t, *pen, from.x, from.y, x, y);
+    else DiagonalLine(t, *pen, from.x, from.y, x, y);
+    return TRUE;
+}
+
+BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
+    Context* context = nullptr;
+    Target t;
+    if (!ResolveTarget(dc, context, t)) return FALSE;
+    const int64_t l = std::min(left, right), r = std::max(left, right);
+    const int64_t tp = std::min(top, bottom), b = std::max(top, bottom);
+    if (l == r || tp == b) return TRUE;
+    Objects& o = Registry();
+    const Pen* pen = o.pens.FindSelected(context->pen);
+    const Brush* brush = o.brushes.FindSelected(context->brush);
+    // The outline takes the pen's width in rings from the outside in; the brush fills the rest.
+    const int64_t ring = pen && !pen->null ? std::min<int64_t>(pen->width, std::max(r - l, b - tp)) : 0;
+    if (brush && !brush->hollow) FillLogical(t, l + ring, tp + ring, r - ring, b - ring, brush->colour);
+    if (ring > 0) {
+        const uint32_t c = pen->colour;
+        FillLogical(t, l, tp, r, std::min(tp + ring, b), c);
+        FillLogical(t, l, std::max(b - ring, tp), r, b, c);
+        FillLogical(t, l, tp + ring, std::min(l + ring, r), b - ring, c);
+        FillLogical(t, std::max(r - ring, l), tp + ring, r, b - ring, c);
+    }
+    return TRUE;
+}
+
+COLORREF GetPixel(HDC dc, int x, int y) {
+    Context* context = nullptr;
+    Target t;
+    if (!ResolveTarget(dc, context, t)) return CLR_INVALID;
+    const ClipRect r = ClipLogical(t, x, y, int64_t(x) + 1, int64_t(y) + 1);
+    if (r.Empty()) return CLR_INVALID;
+    return ToColour(*RowAt(t, r.left, r.top));
+}
+
+COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour) {
+    Context* context = nullptr;
+    Target t;
+    if (!ResolveTarget(dc, context, t)) return CLR_INVALID;
+    const ClipRect r = ClipLogical(t, x, y, int64_t(x) + 1, int64_t(y) + 1);
+    if (r.Empty()) return CLR_INVALID;
+    *RowAt(t, r.left, r.top) = ToPixel(colour);
+    return colour & 0x00FFFFFFu;
+}

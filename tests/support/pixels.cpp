@@ -1,0 +1,138 @@
+#include "support/pixels.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/png.h"
+
+namespace {
+
+bool Inside(const Surface& s, int x, int y) {
+    return x >= 0 && y >= 0 && x < s.width && y < s.height;
+}
+
+void Fail(const std::source_location& where, const std::string& message) {
+    ADD_FAILURE_AT(where.file_name(), int(where.line())) << message;
+}
+
+std::string At(int x, int y) {
+    return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+}
+
+std::filesystem::path PictureDirectory() {
+    std::error_code error;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    std::filesystem::path base = error ? std::filesystem::current_path(error) : exe.parent_path();
+    return base / "test-pictures";
+}
+
+}  // namespace
+
+const Surface* ContextSurface(HDC dc) {
+    return gdi::BitmapSurface(gdi::SelectedBitmap(dc));
+}
+
+std::string DescribePixel(uint32_t p) {
+    char text[40];
+    std::snprintf(text, sizeof text, "R%u G%u B%u", (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    return text;
+}
+
+void expectPixel(const Surface& s, int x, int y, uint32_t expected, std::source_location where) {
+    if (!Inside(s, x, y)) return Fail(where, "pixel " + At(x, y) + " is outside the surface");
+    const uint32_t actual = s.Row(y)[x] & 0x00FFFFFFu;
+    if (actual != expected) {
+        Fail(where, "pixel " + At(x, y) + " is " + DescribePixel(actual) + ", expected " + DescribePixel(expected));
+    }
+}
+
+void expectPixel(HDC dc, int x, int y, uint32_t expected, std::source_location where) {
+    const Surface* s = ContextSurface(dc);
+    if (!s) return Fail(where, "the context has no bitmap");
+    expectPixel(*s, x, y, expected, where);
+}
+
+void expectRowSpan(const Surface& s, int y, int x0, int x1, uint32_t expected, std::source_location where) {
+    for (int x = x0; x < x1; ++x) {
+        if (!Inside(s, x, y)) return Fail(where, "row span reaches " + At(x, y) + ", outside the surface");
+        const uint32_t actual = s.Row(y)[x] & 0x00FFFFFFu;
+        if (actual != expected) {
+            return Fail(where, "row " + std::to_string(y) + " [" + std::to_string(x0) + ", " + std::to_string(x1) +
+                                   "): pixel " + At(x, y) + " is " + DescribePixel(actual) + ", expected " +
+                                   DescribePixel(expected));
+        }
+    }
+}
+
+void expectRowSpan(HDC dc, int y, int x0, int x1, uint32_t expected, std::source_location where) {
+    const Surface* s = ContextSurface(dc);
+    if (!s) return Fail(where, "the context has no bitmap");
+    expectRowSpan(*s, y, x0, x1, expected, where);
+}
+
+void expectColumnSpan(const Surface& s, int x, int y0, int y1, uint32_t expected, std::source_location where) {
+    for (int y = y0; y < y1; ++y) {
+        if (!Inside(s, x, y)) return Fail(where, "column span reaches " + At(x, y) + ", outside the surface");
+        const uint32_t actual = s.Row(y)[x] & 0x00FFFFFFu;
+        if (actual != expected) {
+            return Fail(where, "column " + std::to_string(x) + " [" + std::to_string(y0) + ", " + std::to_string(y1) +
+                                   "): pixel " + At(x, y) + " is " + DescribePixel(actual) + ", expected " +
+                                   DescribePixel(expected));
+        }
+    }
+}
+
+void expectFilled(const Surface& s, RECT area, uint32_t expected, std::source_location where) {
+    for (int y = area.top; y < area.bottom; ++y) {
+        for (int x = area.left; x < area.right; ++x) {
+            const uint32_t actual = Inside(s, x, y) ? s.Row(y)[x] & 0x00FFFFFFu : ~expected;
+            if (actual != expected) {
+                return Fail(where, "pixel " + At(x, y) + " of the area is " +
+                                       (Inside(s, x, y) ? DescribePixel(actual) : std::string("outside")) +
+                                       ", expected " + DescribePixel(expected));
+            }
+        }
+    }
+}
+
+RECT inkBounds(const Surface& s, uint32_t background) {
+    return inkBounds(s, background, RECT{0, 0, s.width, s.height});
+}
+
+RECT inkBounds(const Surface& s, uint32_t background, RECT area) {
+    const int left = std::max<int>(area.left, 0), right = std::min<int>(area.right, s.width);
+    const int top = std::max<int>(area.top, 0), bottom = std::min<int>(area.bottom, s.height);
+    RECT ink{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (int y = top; y < bottom; ++y) {
+        const uint32_t* row = s.Row(y);
+        for (int x = left; x < right; ++x) {
+            if ((row[x] & 0x00FFFFFFu) == (background & 0x00FFFFFFu)) continue;
+            ink.left = std::min<LONG>(ink.left, x);
+            ink.right = std::max<LONG>(ink.right, x + 1);
+            ink.top = std::min<LONG>(ink.top, y);
+            ink.bottom = std::max<LONG>(ink.bottom, y + 1);
+        }
+    }
+    return ink.right == INT32_MIN ? RECT{} : ink;
+}
+
+RECT inkBounds(HDC dc, uint32_t background) {
+    const Surface* s = ContextSurface(dc);
+    return s ? inkBounds(*s, background) : RECT{};
+}
+
+void SavePictureOnFailure(const Surface& surface, const std::string& name) {
+    if (!::testing::Test::HasFailure()) return;
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string file = info ? std::string(info->test_suite_name()) + "." + info->name() : std::string("picture");
+    file += "_" + name + ".png";
+    std::replace(file.begin(), file.end(), '/', '_');
+    std::error_code error;
+    const std::filesystem::path dir = PictureDirectory();
+    std::filesystem::create_directories(dir, error);
+    const std::filesystem::path path = dir / file;
+    if (WritePng(surface, path.c_str())) std::printf("picture written to %s\n", path.c_str());
+}
