@@ -1,11 +1,23 @@
 #include "flight/ScrollMapping.h"
 
+namespace {
+
+// A stored value is a float, so the value that position p sets can map back to just under
+// p; without this allowance a clock tick that leaves the value alone would move the thumb.
+constexpr double kPositionTolerance = 1e-3;
+
+int TruncatePosition(double position) {
+    return int(position + (position < 0 ? -kPositionTolerance : kPositionTolerance));
+}
+
+}  // namespace
+
 int FullRangePosition(float value, float maximum, int scrollRange) {
-    return int((1.0 - double(value) / double(maximum)) * scrollRange);
+    return TruncatePosition((1.0 - double(value) / double(maximum)) * scrollRange);
 }
 
 int HalfRangePosition(float value, float maximum, int scrollRange) {
-    return int((1.0 - double(value) / double(maximum)) * scrollRange * 0.5);
+    return TruncatePosition((1.0 - double(value) / double(maximum)) * scrollRange * 0.5);
 }
 
 float FullRangeValue(int position, float maximum, int scrollRange) {

@@ -100,7 +100,7 @@ void PaintWordmark(PixelPainter& p, double top) {
 // A "Q" whose bowl holds two swept chevrons, like wings seen from behind.
 void PaintEmblem(PixelPainter& p, double cx, double cy) {
     p.Ring(cx, cy, 33, 6, kSilver);
-    p.Stroke(cx + 20, cy + 20, cx + 40, cy + 40, 7, kSilver);
+    p.Stroke(cx + 13, cy + 17, cx + 31, cy + 33, 8, kSilver);
     p.Stroke(cx - 26, cy + 12, cx, cy - 16, 6, kGold);
     p.Stroke(cx, cy - 16, cx + 26, cy + 12, 6, kGold);
     p.Stroke(cx - 15, cy + 22, cx, cy + 6, 4.5, kSkyBlue);

@@ -6,7 +6,7 @@
 namespace pictures {
 namespace {
 
-constexpr int kCornerRadius = 5;
+constexpr int kCornerRadius = 4;
 
 // A box given by its first and last column and row.
 struct Box {
@@ -24,7 +24,9 @@ void PaintFramedTape(PixelPainter& p) {
             const int dx = x < r ? r - x : (x > w - 1 - r ? x - (w - 1 - r) : 0);
             const int dy = y < r ? r - y : (y > h - 1 - r ? y - (h - 1 - r) : 0);
             int depth = std::min(std::min(x, w - 1 - x), std::min(y, h - 1 - y));
-            if (dx > 0 && dy > 0) depth = int(std::lround(r - std::hypot(dx, dy)));
+            if (dx > 0 && dy > 0) {
+                depth = std::min(depth, int(std::floor(r - std::hypot(dx, dy) + 0.5)));
+            }
             uint32_t colour = kTapeBody;
             if (depth < 0) colour = kPanelGrey;
             else if (depth == 0 || depth == 2) colour = kFrameLine;
