@@ -33,6 +33,13 @@ protected:
     const Surface* Pixels() const { return gdi::BitmapSurface(bitmap); }
     const Surface& S() const { return *Pixels(); }
 
+    bool AllPixelsAre(uint32_t colour) const {
+        for (uint32_t p : S().pixels) {
+            if (p != colour) return false;
+        }
+        return true;
+    }
+
     // Fills the whole bitmap with one colour through a temporary brush.
     void Clear(COLORREF colour) {
         HBRUSH brush = CreateSolidBrush(colour);

@@ -1,0 +1,202 @@
+// Object lifetimes, handle misuse, live counts and window (surface) contexts.
+#include "gdi_fixture.h"
+
+namespace {
+
+constexpr uint32_t kBlack = SurfaceRgb(0, 0, 0);
+constexpr uint32_t kWhite = SurfaceRgb(255, 255, 255);
+
+gdi::ObjectCounts Minus(gdi::ObjectCounts a, gdi::ObjectCounts b) {
+    return {a.contexts - b.contexts, a.pens - b.pens,       a.brushes - b.brushes,
+            a.fonts - b.fonts,       a.bitmaps - b.bitmaps, a.regions - b.regions};
+}
+
+std::string Describe(gdi::ObjectCounts c) {
+    return std::to_string(c.contexts) + " contexts " + std::to_string(c.pens) + " pens " + std::to_string(c.brushes) +
+           " brushes " + std::to_string(c.fonts) + " fonts " + std::to_string(c.bitmaps) + " bitmaps " +
+           std::to_string(c.regions) + " regions";
+}
+
+using GdiObjects = MemoryCanvas;
+
+TEST_F(GdiObjects, LiveCountsFollowCreationAndDeletion) {
+    const gdi::ObjectCounts base = gdi::LiveObjects();
+    LOGFONTA lf;
+    lf.lfHeight = -12;
+    HDC extra = CreateCompatibleDC(dc);
+    HPEN pen = CreatePen(PS_SOLID, 2, RGB(1, 2, 3));
+    HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+    HFONT font = CreateFontIndirectA(&lf);
+    HBITMAP bmp = CreateCompatibleBitmap(dc, 3, 3);
+    HRGN region = CreateRectRgn(0, 0, 1, 1);
+    EXPECT_EQ(Describe(Minus(gdi::LiveObjects(), base)), Describe({1, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(gdi::LiveObjects().Total() - base.Total(), 6);
+    GetStockObject(WHITE_BRUSH);
+    EXPECT_TRUE(DeleteDC(extra));
+    EXPECT_TRUE(DeleteObject(pen));
+    EXPECT_TRUE(DeleteObject(brush));
+    EXPECT_TRUE(DeleteObject(font));
+    EXPECT_TRUE(DeleteObject(bmp));
+    EXPECT_TRUE(DeleteObject(region));
+    EXPECT_EQ(Describe(Minus(gdi::LiveObjects(), base)), Describe({}));
+}
+
+TEST_F(GdiObjects, SelectObjectReturnsWhatItReplacedAndRefusesBadHandles) {
+    HPEN a = CreatePen(PS_SOLID, 1, RGB(1, 1, 1));
+    HPEN b = CreatePen(PS_SOLID, 1, RGB(2, 2, 2));
+    const HPEN original = SelectObject(dc, a);
+    EXPECT_EQ(original, HPEN(GetStockObject(BLACK_PEN)));
+    EXPECT_EQ(SelectObject(dc, b), a);
+    EXPECT_EQ(SelectObject(dc, HPEN()), HPEN());                 // null
+    EXPECT_EQ(SelectObject(dc, HPEN(b.value ^ 0x10000)), HPEN());  // other generation
+    EXPECT_EQ(SelectObject(dc, HPEN(CreateSolidBrush(0).value)), HPEN());  // a brush's number
+    EXPECT_EQ(SelectObject(dc, original), b);                     // b stayed selected throughout
+    EXPECT_EQ(SelectObject(HDC(), a), HPEN());
+    DeleteObject(a);
+    DeleteObject(b);
+}
+
+// Deleting an object that a context still holds defers the release until it is deselected
+// (or the context is deleted); the handle itself is dead at once.
+TEST_F(GdiObjects, DeletingASelectedObjectWaitsForItsContext) {
+    const gdi::ObjectCounts base = gdi::LiveObjects();
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
+    const HPEN old = SelectObject(dc, pen);
+    EXPECT_TRUE(DeleteObject(pen));
+    EXPECT_FALSE(DeleteObject(pen));
+    MoveToEx(dc, 0, 2, nullptr);
+    LineTo(dc, 5, 2);  // the context still draws with it
+    expectRowSpan(S(), 2, 0, 5, kWhite);
+    EXPECT_EQ(gdi::LiveObjects().pens, base.pens + 1);
+    EXPECT_EQ(SelectObject(dc, old), pen);
+    EXPECT_EQ(gdi::LiveObjects().pens, base.pens);
+    EXPECT_EQ(SelectObject(dc, pen), HPEN());  // released: its handle selects nothing
+
+    // A deleted bitmap lives on in its context until the context goes.
+    HDC other = CreateCompatibleDC(dc);
+    HBITMAP bmp = CreateCompatibleBitmap(other, 4, 4);
+    const HBITMAP held = SelectObject(other, bmp);
+    EXPECT_TRUE(DeleteObject(bmp));
+    EXPECT_EQ(gdi::BitmapSurface(bmp), nullptr);
+    EXPECT_TRUE(PatBlt(other, 0, 0, 4, 4, WHITENESS));
+    EXPECT_TRUE(BitBlt(dc, 8, 8, 2, 2, other, 0, 0, SRCCOPY));
+    expectPixel(S(), 9, 9, kWhite);
+    EXPECT_EQ(gdi::LiveObjects().bitmaps, base.bitmaps + 1);
+    EXPECT_TRUE(DeleteDC(other));
+    EXPECT_EQ(Describe(Minus(gdi::LiveObjects(), base)), Describe({}));
+    (void)held;
+}
+
+TEST_F(GdiObjects, StaleAndWrongHandlesDoNothing) {
+    HDC stale = CreateCompatibleDC(HDC());
+    DeleteDC(stale);
+    HBRUSH brush = CreateSolidBrush(RGB(255, 255, 255));
+    HBITMAP deletedBitmap = CreateCompatibleBitmap(dc, 2, 2);
+    DeleteObject(deletedBitmap);
+    const HDC bad[] = {HDC(), stale, HDC(brush.value), HDC(0xFFFFFFFFu), HDC(dc.value + 1)};
+    for (HDC h : bad) {
+        SCOPED_TRACE(h.value);
+        EXPECT_FALSE(DeleteDC(h));
+        EXPECT_FALSE(PatBlt(h, 0, 0, 4, 4, WHITENESS));
+        EXPECT_FALSE(BitBlt(h, 0, 0, 4, 4, dc, 0, 0, SRCCOPY));
+        EXPECT_FALSE(BitBlt(dc, 0, 0, 4, 4, h, 0, 0, SRCCOPY));
+        EXPECT_FALSE(LineTo(h, 3, 3));
+        EXPECT_FALSE(MoveToEx(h, 3, 3, nullptr));
+        EXPECT_FALSE(Rectangle(h, 0, 0, 3, 3));
+        EXPECT_FALSE(TextOutA(h, 0, 0, "x", 1));
+        EXPECT_EQ(SelectObject(h, brush), HBRUSH());
+        EXPECT_EQ(SelectClipRgn(h, HRGN()), RGN_ERROR);
+        EXPECT_FALSE(gdi::SelectedBitmap(h));
+        if (h) {  // null stands for the screen here
+            EXPECT_FALSE(CreateCompatibleDC(h));
+            EXPECT_FALSE(CreateCompatibleBitmap(h, 2, 2));
+        }
+    }
+    EXPECT_EQ(SelectObject(dc, deletedBitmap), HBITMAP());
+    EXPECT_FALSE(DeleteObject(HPEN()));
+    EXPECT_FALSE(DeleteObject(HRGN(brush.value)));
+    EXPECT_FALSE(DeleteObject(deletedBitmap));
+    EXPECT_EQ(gdi::BitmapSurface(HBITMAP()), nullptr);
+    EXPECT_TRUE(AllPixelsAre(kBlack));
+    DeleteObject(brush);
+}
+
+TEST_F(GdiObjects, ReusedSlotsNeverRevivePastHandles) {
+    HBRUSH first = CreateSolidBrush(0);
+    DeleteObject(first);
+    for (int i = 0; i < 3000; ++i) {
+        HBRUSH b = CreateSolidBrush(RGB(i, 0, 0));
+        ASSERT_NE(b, first);
+        ASSERT_FALSE(DeleteObject(first));
+        DeleteObject(b);
+    }
+}
+
+TEST_F(GdiObjects, StockObjectsSurviveDeletionAndConvertOnlyToTheirKind) {
+    EXPECT_TRUE(HBRUSH(GetStockObject(NULL_BRUSH)));
+    EXPECT_FALSE(HPEN(GetStockObject(NULL_BRUSH)));
+    EXPECT_FALSE(HBRUSH(GetStockObject(BLACK_PEN)));
+    EXPECT_FALSE(HFONT(GetStockObject(WHITE_BRUSH)));
+    EXPECT_FALSE(HBRUSH(GetStockObject(12345)));
+    DeleteObject(HBRUSH(GetStockObject(BLACK_BRUSH)));
+    SelectObject(dc, HBRUSH(GetStockObject(BLACK_BRUSH)));
+    PatBlt(dc, 0, 0, 2, 2, WHITENESS);
+    PatBlt(dc, 0, 0, 2, 2, PATCOPY);
+    EXPECT_TRUE(AllPixelsAre(kBlack));
+    struct {
+        int index;
+        uint32_t colour;
+    } const brushes[] = {{WHITE_BRUSH, kWhite}, {LTGRAY_BRUSH, SurfaceRgb(192, 192, 192)},
+                         {GRAY_BRUSH, SurfaceRgb(128, 128, 128)}, {BLACK_BRUSH, kBlack}};
+    for (const auto& b : brushes) {
+        SelectObject(dc, HBRUSH(GetStockObject(b.index)));
+        PatBlt(dc, 0, 0, 1, 1, PATCOPY);
+        expectPixel(S(), 0, 0, b.colour);
+    }
+}
+
+// A window context draws into part of a larger surface, with its own origin.
+TEST(GdiSurfaceContext, TranslatesByTheOriginAndStaysInsideItsBounds) {
+    Surface window{20, 10, std::vector<uint32_t>(200, 0x123456)};
+    HDC dc = gdi::CreateSurfaceDC(&window, POINT{5, 2}, RECT{5, 2, 12, 8});
+    ASSERT_TRUE(dc);
+    EXPECT_FALSE(gdi::SelectedBitmap(dc));
+    HBITMAP bmp = CreateCompatibleBitmap(dc, 2, 2);
+    EXPECT_EQ(SelectObject(dc, bmp), HBITMAP());
+    EXPECT_TRUE(PatBlt(dc, -100, -100, 1000, 1000, WHITENESS));
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < 20; ++x) {
+            const bool inside = x >= 5 && x < 12 && y >= 2 && y < 8;
+            ASSERT_EQ(window.Row(y)[x], inside ? 0xFFFFFFu : 0x123456u) << x << "," << y;
+        }
+    }
+    SetPixel(dc, 0, 0, RGB(1, 2, 3));
+    expectPixel(window, 5, 2, SurfaceRgb(1, 2, 3));
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(1, 2, 3));
+    EXPECT_EQ(GetPixel(dc, 7, 0), CLR_INVALID);
+
+    // Clip regions are given in the context's own coordinates.
+    HRGN region = CreateRectRgn(1, 1, 3, 2);
+    SelectClipRgn(dc, region);
+    DeleteObject(region);
+    PatBlt(dc, 0, 0, 7, 6, BLACKNESS);
+    expectRowSpan(window, 3, 6, 8, kBlack);
+    expectPixel(window, 5, 3, kWhite);
+    expectPixel(window, 8, 3, kWhite);
+    expectRowSpan(window, 4, 5, 12, kWhite);
+
+    // As a source it copies from its own origin.
+    HDC memory = CreateCompatibleDC(dc);
+    HBITMAP old = SelectObject(memory, bmp);
+    BitBlt(memory, 0, 0, 2, 2, dc, 0, 0, SRCCOPY);
+    expectPixel(*gdi::BitmapSurface(bmp), 0, 0, SurfaceRgb(1, 2, 3));
+    expectPixel(*gdi::BitmapSurface(bmp), 1, 0, kWhite);
+    expectPixel(*gdi::BitmapSurface(bmp), 1, 1, kBlack);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    DeleteObject(bmp);
+    EXPECT_TRUE(DeleteDC(dc));
+    EXPECT_FALSE(gdi::CreateSurfaceDC(nullptr, POINT{}, RECT{}));
+}
+
+}  // namespace
