@@ -1,0 +1,40 @@
+#pragma once
+// The whole program in the headless host: resources registered, start-up run as WinMain
+// runs it up to the message loop, torn down afterwards. headless::Pump() plays the loop;
+// a pump filter offers every message to the program's accelerator table, as the loop does.
+#include <gtest/gtest.h>
+
+#include "app/DemoApp.h"
+#include "platform/gdi.h"
+#include "platform/host.h"
+#include "platform/user.h"
+
+namespace appfixture {
+
+// Starts the headless host, resets the application object and registers the resources.
+HINSTANCE StartHost();
+// StartHost, then start-up up to the message loop; false when the main window failed.
+bool StartApp();
+// Destroys what is left, clears the idle handler and pump filter, stops the host.
+void StopApp();
+
+// The rectangle of a window in the main window's client coordinates.
+RECT RectInMain(HWND window);
+// Clicks the middle of a child of the main window.
+void ClickControl(HWND control);
+// A WM_VSCROLL as a scroll bar sends it to the main window.
+void SendScroll(HWND bar, int code, int thumb = 0);
+std::string WindowText(HWND window);
+// The main window's client pixels.
+const Surface& MainPicture();
+
+}  // namespace appfixture
+
+class AppTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(appfixture::StartApp()); }
+    void TearDown() override { appfixture::StopApp(); }
+
+    DemoApp& app = demoApp;
+    HWND Main() const { return demoApp.mainWindow; }
+};
