@@ -1,3 +1,6 @@
+#include <cmath>
+#include <cstdlib>
+
 #include "nonlinear_altitude/NonLinearAltitudeState.h"
 #include "nonlinear_altitude/NonLinearAltitudeTape.h"
 
@@ -8,4 +11,214 @@ int groundY = 0;
 int markerY = 0;
 Rect vsiPrevBox;
 
-void NonLinearAltitudeTape::Update(float) {}
+namespace {
+
+constexpr int kBandThresholds[] = {1000, 5000, 10000, 20000, 28000};
+constexpr int kNearGroundAltitude = 1150;
+constexpr double kLinearScale = 0.14;  // pixels per foot in the linear zones
+constexpr int kMarkerAltitude = 18000;
+// Above this every integer quantity of the scale (2 x A at most) still fits an int.
+constexpr float kMaxAltitude = 1e9f;
+// Keeps every float-to-int conversion defined; no real row comes near it.
+constexpr double kRowLimit = 1 << 24;
+
+int Trunc(double x) {
+    if (std::isnan(x))
+        return 0;
+    return int(std::fmax(-kRowLimit, std::fmin(kRowLimit, x)));
+}
+
+// Square-root offset of a compressed zone: 0 at its edge.
+int R(int d, double k) { return d == 0 ? 0 : Trunc(std::sqrt(double(d)) * k); }
+
+bool IsMultiple(int v, int of) { return v % of == 0; }
+
+// The compressed-zone geometry of one Update.
+struct Zones {
+    int c, h, z;
+    int hi, lo;
+    double kUp, kDown;
+
+    int Above(int v) const { return c - h - z - 1 - R(v - hi, kUp); }
+    int Below(int v) const { return c + h + z + R(lo - v, kDown); }
+};
+
+class TickAppender {
+public:
+    explicit TickAppender(TickList& ticks) : ticks_(ticks) {}
+
+    void Add(int kind, int value, int y, bool labelled) {
+        TickEntry e;
+        e.kind = kind;
+        e.value = value;
+        e.y = y;
+        if (labelled)
+            FormatTickText(e.text, value);
+        ticks_.PushBack(e);
+    }
+    void Label(int value, int y) { Add(NonLinearAltitudeTape::kScaleLabel, value, y, true); }
+
+private:
+    TickList& ticks_;
+};
+
+// Labelled ticks of the compressed zones, chosen by altitude band.
+void AppendScaleLabels(TickAppender& out, const Zones& zn, int band, int a, int vTop) {
+    const int hi = zn.hi;
+    const int lo = zn.lo;
+    auto upperRun = [&] {
+        for (int v = vTop / 5000 * 5000; v > hi; v -= 5000)
+            out.Label(v, zn.Above(v));
+        const int next = (hi / 1000 + 1) * 1000;
+        out.Label(next, zn.Above(next));
+    };
+    auto eitherSide = [&](int v) {
+        if (v > hi)
+            out.Label(v, zn.Above(v));
+        else if (v < lo)
+            out.Label(v, zn.Below(v));
+    };
+
+    switch (band) {
+    case 0:
+        upperRun();
+        break;
+    case 1:
+        upperRun();
+        if (a > kNearGroundAltitude) {
+            out.Label(500, zn.Below(500));
+            for (int v = 1000; v <= lo / 1000 * 1000; v += 1000)
+                out.Label(v, zn.Below(v));
+            const int below = (lo / 500 - (IsMultiple(lo, 500) ? 1 : 0)) * 500;
+            out.Label(below, zn.Below(below));
+            if (lo < 1100) {
+                out.Label(100, zn.Below(100));
+                if (lo > 700)
+                    out.Label(700, zn.Below(700));
+            }
+        }
+        break;
+    case 2: {
+        upperRun();
+        if (lo > 2000)
+            out.Label(2000, zn.Below(2000));
+        if (lo > 5000)
+            out.Label(5000, zn.Below(5000));
+        const int e = lo / 1000 * 1000;
+        if (e != lo && e != 5000 && e != 2000)
+            out.Label(e, zn.Below(e));
+        break;
+    }
+    case 3: {
+        for (int v = 5000; v <= vTop / 5000 * 5000; v += 5000)
+            eitherSide(v);
+        const int below = lo / 2000 * 2000;
+        out.Label(below, zn.Below(below));
+        const int above = (hi / 2000 + 1) * 2000;
+        out.Label(above, zn.Above(above));
+        break;
+    }
+    case 4: {
+        for (int v = 10000; v <= vTop / 10000 * 10000; v += 10000)
+            eitherSide(v);
+        const int above = (hi / 2000 + 1) * 2000;
+        out.Label(above, zn.Above(above));
+        break;
+    }
+    default: {
+        // The last of the run may lie beyond the scale top, even off the surface.
+        const int first = (hi / 10000 + 1) * 10000;
+        const int more = (vTop - hi) / 10000;
+        for (int i = 0; i == 0 || i <= more; ++i)
+            out.Label(first + i * 10000, zn.Above(first + i * 10000));
+        const int above = (hi / 2000 + 1) * 2000;
+        out.Label(above, zn.Above(above));
+        for (int v = 10000; v <= lo / 10000 * 10000; v += 10000) {
+            if (v < lo)
+                out.Label(v, zn.Below(v));
+        }
+        const int below = lo / 5000 * 5000;
+        out.Label(below, zn.Below(below));
+        break;
+    }
+    }
+}
+
+}  // namespace
+
+int NonLinearAltitudeTape::LabelBand(int a) {
+    int band = 0;
+    for (const int threshold : kBandThresholds) {
+        if (a < threshold)
+            return band;
+        ++band;
+    }
+    return band;
+}
+
+int NonLinearAltitudeTape::TapeScaleTop(int a) { return a < 10000 ? 20000 : a < 30000 ? 2 * a : 60000; }
+
+void NonLinearAltitudeTape::Update(float altitude) {
+    if (!(altitude >= 0.0f && altitude <= kMaxAltitude))
+        return;  // negative, not a number or beyond the scale arithmetic: keep the last state
+    ticks.Clear();
+
+    const int a = int(altitude);
+    const int a10 = a / 10 * 10;
+    altitudeFeet = a;
+    altitudeTens = a10;
+    const int t100 = (a + 110) / 100 * 100;
+    const int l100 = (a - 30) / 100 * 100;
+    const int band = LabelBand(a);
+    const int vTop = TapeScaleTop(a);
+    SetDrumFields(a);
+    nearGround = 0;
+
+    const int c = centreY;
+    const int h = readoutHalfHeight;
+    const int z = linearZoneLength;
+    const int s = halfSpan - h - z;
+    TickAppender out(ticks);
+
+    for (int v = t100 - 100; v <= t100 + 400; v += 100)
+        out.Add(kNearAbove, v, Trunc((c - h) - (v - a) * kLinearScale + 5), IsMultiple(v, 200));
+
+    auto nearBelowRow = [&](int v) { return Trunc((c + h) + (a - v) * kLinearScale - 5); };
+    if (a > kNearGroundAltitude) {
+        for (int v = l100 + 100; v >= l100 - 400; v -= 100) {
+            if (v >= 0)
+                out.Add(kNearBelow, v, nearBelowRow(v), IsMultiple(v, 200));
+        }
+    } else {
+        for (int v = 0; v <= l100 + 100; v += 100)
+            out.Add(kNearBelow, v, nearBelowRow(v), true);
+        nearGround = 1;
+    }
+
+    Zones zn{c, h, z, t100 + 400, l100 - 400, 0.0, 0.0};
+    // Zero when a zone has no room beyond it; it is then never consulted in the flight range.
+    if (vTop > zn.hi)
+        zn.kUp = s / std::sqrt(double(vTop - zn.hi));
+    if (zn.lo > 0)
+        zn.kDown = s / std::sqrt(double(zn.lo));
+
+    if (a < kNearGroundAltitude) {
+        groundY = Trunc((c + h) + a * kLinearScale - 3);
+        if (groundY < c + h + 2)
+            groundY = c + h + 2;
+    } else {
+        groundY = area.bottom;
+    }
+
+    if (a10 - 90 < kMarkerAltitude && kMarkerAltitude < a10 + 90)
+        markerY = -1;
+    else if (zn.lo < kMarkerAltitude && kMarkerAltitude < zn.hi)
+        markerY = a < kMarkerAltitude ? Trunc((c - h) - (kMarkerAltitude - a) * kLinearScale + 4)
+                                      : Trunc((c + h) + (a - kMarkerAltitude) * kLinearScale - 2);
+    else if (a < kMarkerAltitude)
+        markerY = c - h - z - R(std::abs(kMarkerAltitude - zn.hi), zn.kUp);
+    else
+        markerY = c + h + z + R(std::abs(kMarkerAltitude - zn.lo), zn.kDown);
+
+    AppendScaleLabels(out, zn, band, a, vTop);
+}

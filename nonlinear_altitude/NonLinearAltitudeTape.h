@@ -17,4 +17,9 @@ public:
     void Render(HDC dc) override;
     // The vertical speed indicator beside the tape, drawn on the panel.
     void Overlay(HDC dc, float altitude, float verticalSpeed, int x, int y) override;
+
+    // The altitude band (0 to bandCount) that picks the labelled values, and the value at
+    // the top of the upper compressed zone, for an altitude in whole feet.
+    static int LabelBand(int altitudeFeet);
+    static int TapeScaleTop(int altitudeFeet);
 };

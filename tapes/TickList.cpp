@@ -1,5 +1,16 @@
 #include "tapes/TickList.h"
 
+#include <cstdio>
+#include <cstring>
+
+void FormatTickText(char (&text)[8], int32_t value) {
+    char wide[16];
+    const int length = std::snprintf(wide, sizeof wide, "%d", int(value));
+    const size_t kept = length < int(sizeof text) ? size_t(length) : sizeof text - 1;
+    std::memcpy(text, wide, kept);
+    text[kept] = '\0';
+}
+
 TickList::TickList() : head(new Node{nullptr, nullptr, {}}), size(0) {
     head->next = head;
     head->prev = head;

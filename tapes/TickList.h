@@ -1,7 +1,9 @@
 #pragma once
 // The marks and labels a tape draws: an insertion-ordered, doubly linked list with a
 // sentinel head node. Nodes are allocated and freed one at a time.
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 struct TickEntry {
     int32_t kind = 0;          // what the owning tape's Render draws for it
@@ -10,6 +12,9 @@ struct TickEntry {
     float zoneDistance = 0.0f; // non-linear airspeed tape only
     char text[8] = {};         // zero-terminated label, at most 7 characters
 };
+
+// Writes "%d" of value into text, cut to the 7 characters that fit.
+void FormatTickText(char (&text)[8], int32_t value);
 
 class TickList {
 public:
@@ -21,6 +26,13 @@ public:
 
     class Iterator {
     public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = TickEntry;
+        using difference_type = std::ptrdiff_t;
+        using pointer = TickEntry*;
+        using reference = TickEntry&;
+
+        Iterator() = default;
         explicit Iterator(Node* node) : node_(node) {}
         TickEntry& operator*() const { return node_->entry; }
         TickEntry* operator->() const { return &node_->entry; }
@@ -28,11 +40,16 @@ public:
             node_ = node_->next;
             return *this;
         }
+        Iterator operator++(int) {
+            Iterator before = *this;
+            node_ = node_->next;
+            return before;
+        }
         Node* node() const { return node_; }
         friend bool operator==(const Iterator&, const Iterator&) = default;
 
     private:
-        Node* node_;
+        Node* node_ = nullptr;
     };
 
     TickList();
