@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 
 #include "platform/gdi_objects.h"
 
@@ -13,18 +14,47 @@ uint32_t* RowAt(const Target& t, int x, int y) {
     return t.pixels + size_t(y) * t.stride + size_t(x);
 }
 
+// Four pixels at a time; unaligned loads and stores through memcpy compile to single moves.
+using Quad = uint32_t __attribute__((vector_size(16)));
+
+template <class Op>
+void CombineRow(uint32_t* dst, const uint32_t* src, int width, Op op) {
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        Quad d, s;
+        std::memcpy(&d, dst + x, sizeof d);
+        std::memcpy(&s, src + x, sizeof s);
+        d = op(d, s);
+        std::memcpy(dst + x, &d, sizeof d);
+    }
+    for (; x < width; ++x) dst[x] = op(dst[x], src[x]);
+}
+
+// wmemset stores 32-bit units with the C library's widest moves (wchar_t is 32 bits here).
+static_assert(sizeof(wchar_t) == sizeof(uint32_t));
+
 void FillRows(const Target& t, const ClipRect& r, uint32_t colour) {
     if (r.Empty()) return;
     const size_t width = size_t(r.right - r.left);
-    for (int y = r.top; y < r.bottom; ++y) std::fill_n(RowAt(t, r.left, y), width, colour);
+    for (int y = r.top; y < r.bottom; ++y) {
+        std::wmemset(reinterpret_cast<wchar_t*>(RowAt(t, r.left, y)), static_cast<wchar_t>(colour), width);
+    }
 }
 
 void XorRows(const Target& t, const ClipRect& r, uint32_t colour) {
     if (r.Empty()) return;
     const int width = r.right - r.left;
+    const Quad pattern = {colour, colour, colour, colour};
     for (int y = r.top; y < r.bottom; ++y) {
         uint32_t* row = RowAt(t, r.left, y);
-        for (int i = 0; i < width; ++i) row[i] ^= colour;
+        int x = 0;
+        for (; x + 4 <= width; x += 4) {
+            Quad d;
+            std::memcpy(&d, row + x, sizeof d);
+            d ^= pattern;
+            std::memcpy(row + x, &d, sizeof d);
+        }
+        for (; x < width; ++x) row[x] ^= colour;
     }
 }
 
@@ -64,12 +94,14 @@ void CopyRows(const Target& d, const Target& s, const ClipRect& r, int64_t shift
         const int y = upwards ? r.bottom - 1 - i : r.top + i;
         uint32_t* dst = RowAt(d, r.left, y);
         const uint32_t* src = RowAt(s, int(r.left + shiftX), int(y + shiftY));
-        if (rop == SRCCOPY) {
+        if (rop == SRCCOPY && !overlap) {
+            std::memcpy(dst, src, size_t(width) * sizeof(uint32_t));
+        } else if (rop == SRCCOPY) {
             std::memmove(dst, src, size_t(width) * sizeof(uint32_t));
-        } else if (overlap && src < dst) {
-            for (int x = width - 1; x >= 0; --x) dst[x] &= src[x];
+        } else if (overlap && src < dst && src + width > dst) {
+            for (int x = width - 1; x >= 0; --x) dst[x] &= src[x];  // backwards reads sources first
         } else {
-            for (int x = 0; x < width; ++x) dst[x] &= src[x];
+            CombineRow(dst, src, width, [](auto d, auto s) { return d & s; });
         }
     }
 }

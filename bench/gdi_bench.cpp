@@ -1,0 +1,120 @@
+// Raster primitives beside the memcpy / memset of the same rows in the same run, so
+// each figure can be read as a ratio to what the memory system allows.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/gdi.h"
+
+namespace {
+
+constexpr int kFrameWidth = 744;
+constexpr int kFrameHeight = 805;
+
+// A memory context with its own bitmap.
+struct Canvas {
+    HDC dc;
+    HBITMAP bitmap, previous;
+    Canvas(int width, int height) {
+        dc = CreateCompatibleDC(HDC());
+        bitmap = CreateCompatibleBitmap(dc, width, height);
+        previous = SelectObject(dc, bitmap);
+    }
+    ~Canvas() {
+        SelectObject(dc, previous);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+};
+
+// A window-sized frame and a context drawing into all of it, as a window context does.
+struct Frame {
+    Surface surface{kFrameWidth, kFrameHeight, std::vector<uint32_t>(size_t(kFrameWidth) * kFrameHeight)};
+    HDC dc = gdi::CreateSurfaceDC(&surface, POINT{}, RECT{0, 0, kFrameWidth, kFrameHeight});
+    ~Frame() { DeleteDC(dc); }
+};
+
+void CountBytes(benchmark::State& state, int width, int height) {
+    state.SetBytesProcessed(int64_t(state.iterations()) * width * height * int64_t(sizeof(uint32_t)));
+}
+
+// Source canvas of width x height copied to (40, 10) of a window frame.
+void BM_BitBltSrcCopy(benchmark::State& state) {
+    const int width = int(state.range(0)), height = int(state.range(1));
+    Canvas source(width, height);
+    Frame frame;
+    const int x = width < kFrameWidth ? 40 : 0, y = height < kFrameHeight ? 10 : 0;
+    for (auto _ : state) {
+        BitBlt(frame.dc, x, y, width, height, source.dc, 0, 0, SRCCOPY);
+        benchmark::ClobberMemory();
+    }
+    CountBytes(state, width, height);
+}
+
+// The same rows moved by memcpy between buffers of the same strides.
+void BM_MemcpyRows(benchmark::State& state) {
+    const int width = int(state.range(0)), height = int(state.range(1));
+    std::vector<uint32_t> source(size_t(width) * height, 1);
+    std::vector<uint32_t> frame(size_t(kFrameWidth) * kFrameHeight);
+    const int x = width < kFrameWidth ? 40 : 0, y = height < kFrameHeight ? 10 : 0;
+    for (auto _ : state) {
+        for (int row = 0; row < height; ++row) {
+            std::memcpy(&frame[size_t(y + row) * kFrameWidth + x], &source[size_t(row) * width], size_t(width) * 4);
+        }
+        benchmark::ClobberMemory();
+    }
+    CountBytes(state, width, height);
+}
+
+void BM_PatBlt(benchmark::State& state, DWORD rop) {
+    const int width = int(state.range(0)), height = int(state.range(1));
+    Canvas canvas(width, height);
+    HBRUSH brush = CreateSolidBrush(RGB(80, 75, 75));
+    HBRUSH old = SelectObject(canvas.dc, brush);
+    for (auto _ : state) {
+        PatBlt(canvas.dc, 0, 0, width, height, rop);
+        benchmark::ClobberMemory();
+    }
+    SelectObject(canvas.dc, old);
+    DeleteObject(brush);
+    CountBytes(state, width, height);
+}
+
+void BM_MemsetRows(benchmark::State& state) {
+    const int width = int(state.range(0)), height = int(state.range(1));
+    std::vector<uint32_t> pixels(size_t(width) * height);
+    for (auto _ : state) {
+        for (int row = 0; row < height; ++row) std::memset(&pixels[size_t(row) * width], 0x4B, size_t(width) * 4);
+        benchmark::ClobberMemory();
+    }
+    CountBytes(state, width, height);
+}
+
+void BM_TextOutCached(benchmark::State& state) {
+    Canvas canvas(145, 380);
+    LOGFONTA lf;
+    lf.lfHeight = -12;
+    lf.lfWeight = FW_BOLD;
+    HFONT font = CreateFontIndirectA(&lf);
+    HFONT old = SelectObject(canvas.dc, font);
+    SetBkMode(canvas.dc, TRANSPARENT);
+    SetTextColor(canvas.dc, RGB(253, 252, 215));
+    SetTextAlign(canvas.dc, TA_RIGHT | TA_BASELINE);
+    TextOutA(canvas.dc, 84, 197, "12345", 5);  // warms the glyph cache
+    for (auto _ : state) {
+        TextOutA(canvas.dc, 84, 197, "12345", 5);
+        benchmark::ClobberMemory();
+    }
+    SelectObject(canvas.dc, old);
+    DeleteObject(font);
+}
+
+}  // namespace
+
+BENCHMARK(BM_BitBltSrcCopy)->Args({145, 380})->Args({kFrameWidth, kFrameHeight});
+BENCHMARK(BM_MemcpyRows)->Args({145, 380})->Args({kFrameWidth, kFrameHeight});
+BENCHMARK_CAPTURE(BM_PatBlt, PatCopy, PATCOPY)->Args({145, 380});
+BENCHMARK_CAPTURE(BM_PatBlt, PatInvert, PATINVERT)->Args({145, 380});
+BENCHMARK(BM_MemsetRows)->Args({145, 380});
+BENCHMARK(BM_TextOutCached);
