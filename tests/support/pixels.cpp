@@ -1,4 +1,4 @@
-#include "support/pixels.h"
+#include "pixels.h"
 
 #include <unistd.h>
 
