@@ -89,7 +89,7 @@ bool PatternOp(const Target& t, const ClipRect& r, DWORD rop, HBRUSH selected) {
 void CopyRows(const Target& d, const Target& s, const ClipRect& r, int64_t shiftX, int64_t shiftY, DWORD rop) {
     const int width = r.right - r.left;
     const bool overlap = d.pixels == s.pixels;
-    const bool upwards = overlap && shiftY < 0;  // source rows below: walk from the bottom
+    const bool upwards = overlap && shiftY < 0;  // source above: walk up so rows are read before written
     for (int i = 0; i < r.bottom - r.top; ++i) {
         const int y = upwards ? r.bottom - 1 - i : r.top + i;
         uint32_t* dst = RowAt(d, r.left, y);
@@ -184,11 +184,12 @@ BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int
     Extent(srcY, height, srcTop, unused);
     const int64_t shiftX = (srcLeft + s.originX) - (left + d.originX);
     const int64_t shiftY = (srcTop + s.originY) - (top + d.originY);
-    r.left = int(std::max<int64_t>(r.left, s.clip.left - shiftX));
-    r.top = int(std::max<int64_t>(r.top, s.clip.top - shiftY));
-    r.right = int(std::min<int64_t>(r.right, s.clip.right - shiftX));
-    r.bottom = int(std::min<int64_t>(r.bottom, s.clip.bottom - shiftY));
-    if (!r.Empty()) CopyRows(d, s, r, shiftX, shiftY, rop);
+    const int64_t l = std::max<int64_t>(r.left, s.clip.left - shiftX);
+    const int64_t tp = std::max<int64_t>(r.top, s.clip.top - shiftY);
+    const int64_t rt = std::min<int64_t>(r.right, s.clip.right - shiftX);
+    const int64_t b = std::min<int64_t>(r.bottom, s.clip.bottom - shiftY);
+    if (l >= rt || tp >= b) return TRUE;
+    CopyRows(d, s, ClipRect{int(l), int(tp), int(rt), int(b)}, shiftX, shiftY, rop);
     return TRUE;
 }
 
