@@ -34,6 +34,11 @@ unsigned long long NowMs();
 // Return true after making progress (input injected, time moved); false makes GetMessageA
 // post WM_QUIT to end the loop. Without a handler, an idle GetMessageA ends the loop too.
 void SetIdleHandler(std::function<bool()> handler);
+// The exit code of the WM_QUIT that an idle loop without progress receives.
+constexpr int kIdleQuitCode = -1;
+// Offered every message that Pump is about to dispatch, before TranslateMessage; true means
+// the filter handled it (e.g. a test's TranslateAcceleratorA, as the program's loop does).
+void SetPumpFilter(std::function<bool(MSG*)> filter);
 
 enum Button { Left, Right };
 void MouseMove(HWND topLevel, int x, int y);

@@ -1,0 +1,32 @@
+#pragma once
+// What the window services need from a host: a clock, a way to wait for input, and a place
+// to show top-level windows.
+#include <cstdint>
+
+#include "platform/handles.h"
+
+namespace win {
+
+constexpr uint64_t kNoDeadline = UINT64_MAX;
+
+class Host {
+public:
+    virtual ~Host() = default;
+    virtual uint64_t NowMs() = 0;
+    // Turns at most one pending host event into window messages; true if it found one.
+    virtual bool PollInput() = 0;
+    // Blocks until an event may be pending or the deadline passes. False: nothing can ever
+    // arrive, so the loop should end.
+    virtual bool WaitForInput(uint64_t deadlineMs) = 0;
+    // Shows what changed in the top-level windows' framebuffers.
+    virtual void Present() = 0;
+    virtual void WindowShown(HWND /*topLevel*/, bool /*visible*/) {}
+    virtual void WindowMoved(HWND /*topLevel*/) {}
+    virtual void WindowTextChanged(HWND /*topLevel*/) {}
+    virtual void WindowDestroyed(HWND /*topLevel*/) {}
+};
+
+// Installs the host (null removes it); the window state is reset either way.
+void InstallHost(Host* host);
+
+}  // namespace win

@@ -1,0 +1,42 @@
+// Starting and stopping the one active host.
+#include <memory>
+
+#include "platform/host.h"
+#include "platform/host_backend.h"
+#include "platform/host_factories.h"
+
+namespace {
+
+std::unique_ptr<win::Host>& Current() {
+    static std::unique_ptr<win::Host> host;
+    return host;
+}
+
+void Install(std::unique_ptr<win::Host> host) {
+    host::Stop();
+    win::InstallHost(host.get());
+    Current() = std::move(host);
+}
+
+}  // namespace
+
+namespace host {
+
+bool StartSdl(std::string* error) {
+    host::Stop();
+    std::unique_ptr<win::Host> sdl = win::MakeSdlHost(error);
+    if (!sdl) return false;
+    Install(std::move(sdl));
+    return true;
+}
+
+void StartHeadless() { Install(win::MakeHeadlessHost()); }
+
+void Stop() {
+    if (!Current()) return;
+    win::InstallHost(nullptr);
+    Current().reset();
+    win::HeadlessStopped();
+}
+
+}  // namespace host

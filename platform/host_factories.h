@@ -1,0 +1,15 @@
+#pragma once
+// The concrete hosts, built by host::StartSdl and host::StartHeadless.
+#include <memory>
+#include <string>
+
+#include "platform/host_backend.h"
+
+namespace win {
+
+std::unique_ptr<Host> MakeHeadlessHost();
+void HeadlessStopped();  // forgets the idle handler and the pump filter
+// Null (with SDL's reason in *error) when no display can be opened.
+std::unique_ptr<Host> MakeSdlHost(std::string* error);
+
+}  // namespace win

@@ -1,0 +1,315 @@
+// The SDL2 host: one real, non-resizable window per visible top-level window, uploaded from
+// its framebuffer by dirty rectangles; input turned into window messages.
+#include <SDL.h>
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "platform/host.h"
+#include "platform/host_factories.h"
+#include "platform/window_resources.h"
+#include "platform/window_system.h"
+
+namespace win {
+namespace {
+
+constexpr int kIconSize = 32;
+
+WORD VirtualKeyOf(SDL_Keycode key) {
+    if (key >= SDLK_a && key <= SDLK_z) return WORD('A' + (key - SDLK_a));
+    if (key >= SDLK_0 && key <= SDLK_9) return WORD('0' + (key - SDLK_0));
+    if (key >= SDLK_F1 && key <= SDLK_F12) return WORD(0x70 + (key - SDLK_F1));
+    switch (key) {
+        case SDLK_SPACE: return VK_SPACE;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return VK_RETURN;
+        case SDLK_ESCAPE: return VK_ESCAPE;
+        case SDLK_BACKSPACE: return VK_BACK;
+        case SDLK_TAB: return VK_TAB;
+        case SDLK_PAGEUP: return VK_PRIOR;
+        case SDLK_PAGEDOWN: return VK_NEXT;
+        case SDLK_HOME: return VK_HOME;
+        case SDLK_END: return VK_END;
+        case SDLK_UP: return VK_UP;
+        case SDLK_DOWN: return VK_DOWN;
+        case SDLK_LEFT: return VK_LEFT;
+        case SDLK_RIGHT: return VK_RIGHT;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT: return VK_SHIFT;
+        case SDLK_LCTRL:
+        case SDLK_RCTRL: return VK_CONTROL;
+        case SDLK_LALT:
+        case SDLK_RALT: return VK_MENU;
+        case SDLK_SLASH: return VK_OEM_2;
+        case SDLK_SEMICOLON: return 0xBA;
+        case SDLK_EQUALS: return 0xBB;
+        case SDLK_COMMA: return 0xBC;
+        case SDLK_MINUS: return 0xBD;
+        case SDLK_PERIOD: return 0xBE;
+        case SDLK_BACKQUOTE: return 0xC0;
+        case SDLK_LEFTBRACKET: return 0xDB;
+        case SDLK_BACKSLASH: return 0xDC;
+        case SDLK_RIGHTBRACKET: return 0xDD;
+        case SDLK_QUOTE: return 0xDE;
+        default: return 0;
+    }
+}
+
+int ModifiersOf(Uint16 mod) {
+    int m = 0;
+    if (mod & KMOD_SHIFT) m |= headless::kShift;
+    if (mod & KMOD_CTRL) m |= headless::kCtrl;
+    if (mod & KMOD_ALT) m |= headless::kAlt;
+    return m;
+}
+
+// The character of keys that type one without a text event, and a US-layout guess for the
+// rare case where the text event is missing.
+char FallbackCharacter(SDL_Keycode key, int mods) {
+    switch (key) {
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return '\r';
+        case SDLK_ESCAPE: return 0x1B;
+        case SDLK_BACKSPACE: return 0x08;
+        case SDLK_TAB: return '\t';
+        default: break;
+    }
+    if (key < 32 || key > 126 || (mods & headless::kCtrl)) return 0;
+    char c = char(key);
+    if (!(mods & headless::kShift)) return c;
+    if (c >= 'a' && c <= 'z') return char(c - 'a' + 'A');
+    static const char kPlain[] = "`1234567890-=[]\\;',./";
+    static const char kShifted[] = "~!@#$%^&*()_+{}|:\"<>?";
+    for (size_t i = 0; kPlain[i]; ++i) {
+        if (kPlain[i] == c) return kShifted[i];
+    }
+    return c;
+}
+
+class SdlHost final : public Host {
+public:
+    ~SdlHost() override {
+        for (auto& [value, window] : windows_) SDL_DestroyWindow(window);
+        windows_.clear();
+        SDL_StopTextInput();
+        SDL_Quit();
+    }
+
+    uint64_t NowMs() override { return SDL_GetTicks64(); }
+
+    bool PollInput() override {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            if (Convert(e)) return true;
+        }
+        return false;
+    }
+
+    bool WaitForInput(uint64_t deadline) override {
+        if (deadline == kNoDeadline) {
+            SDL_WaitEvent(nullptr);
+            return true;
+        }
+        uint64_t now = NowMs();
+        if (deadline > now) SDL_WaitEventTimeout(nullptr, int(std::min<uint64_t>(deadline - now, 1u << 30)));
+        return true;
+    }
+
+    void Present() override {
+        for (auto& [value, sdlWindow] : windows_) {
+            Window* w = Find(HWND(value));
+            if (!w || !w->framebuffer || w->dirty.Empty()) continue;
+            Upload(*w, sdlWindow);
+            w->dirty.Clear();
+        }
+    }
+
+    void WindowShown(HWND handle, bool visible) override {
+        Window* w = Find(handle);
+        if (!w) return;
+        if (!visible) {
+            if (SDL_Window* s = SdlWindowOf(handle)) SDL_HideWindow(s);
+            return;
+        }
+        SDL_Window* s = SdlWindowOf(handle);
+        if (!s) {
+            POINT origin = ClientOriginOnScreen(w);
+            s = SDL_CreateWindow(w->text.c_str(), origin.x, origin.y, std::max(1, w->clientWidth),
+                                 std::max(1, w->clientHeight), SDL_WINDOW_HIDDEN);
+            if (!s) return;
+            windows_[handle.value] = s;
+            SetIcon(*w, s);
+        }
+        SDL_ShowWindow(s);
+        MarkDirty(w, RECT{0, 0, w->clientWidth, w->clientHeight});
+    }
+
+    void WindowMoved(HWND handle) override {
+        Window* w = Find(handle);
+        SDL_Window* s = SdlWindowOf(handle);
+        if (!w || !s) return;
+        POINT origin = ClientOriginOnScreen(w);
+        SDL_SetWindowSize(s, std::max(1, w->clientWidth), std::max(1, w->clientHeight));
+        SDL_SetWindowPosition(s, origin.x, origin.y);
+        MarkDirty(w, RECT{0, 0, w->clientWidth, w->clientHeight});
+    }
+
+    void WindowTextChanged(HWND handle) override {
+        Window* w = Find(handle);
+        if (SDL_Window* s = SdlWindowOf(handle); s && w) SDL_SetWindowTitle(s, w->text.c_str());
+    }
+
+    void WindowDestroyed(HWND handle) override {
+        auto it = windows_.find(handle.value);
+        if (it == windows_.end()) return;
+        SDL_DestroyWindow(it->second);
+        windows_.erase(it);
+    }
+
+private:
+    SDL_Window* SdlWindowOf(HWND handle) const {
+        auto it = windows_.find(handle.value);
+        return it == windows_.end() ? nullptr : it->second;
+    }
+
+    HWND HandleOf(Uint32 windowId) const {
+        for (const auto& [value, window] : windows_) {
+            if (SDL_GetWindowID(window) == windowId) return HWND(value);
+        }
+        return HWND();
+    }
+
+    void SetIcon(const Window& w, SDL_Window* s) {
+        HICON icon = w.windowClass ? w.windowClass->icon : HICON();
+        const ResourceImage* image = IconImage(icon, kIconSize);
+        if (!image) return;
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<uint32_t*>(image->pixels.data()), image->width, image->height, 32, image->width * 4,
+            SDL_PIXELFORMAT_RGB888);
+        if (!surface) return;
+        SDL_SetWindowIcon(s, surface);
+        SDL_FreeSurface(surface);
+    }
+
+    void Upload(const Window& w, SDL_Window* s) {
+        SDL_Surface* surface = SDL_GetWindowSurface(s);
+        if (!surface) return;
+        const Surface& fb = *w.framebuffer;
+        RECT limit{0, 0, std::min(fb.width, surface->w), std::min(fb.height, surface->h)};
+        std::vector<SDL_Rect> rects;
+        if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+        for (const RECT& dirty : w.dirty.Rects()) {
+            RECT r = Intersect(dirty, limit);
+            if (IsEmpty(r)) continue;
+            int bpp = surface->format->BytesPerPixel;
+            auto* dst = static_cast<uint8_t*>(surface->pixels) + size_t(r.top) * size_t(surface->pitch) +
+                        size_t(r.left) * size_t(bpp);
+            SDL_ConvertPixels(r.right - r.left, r.bottom - r.top, SDL_PIXELFORMAT_RGB888, fb.Row(r.top) + r.left,
+                              fb.width * 4, surface->format->format, dst, surface->pitch);
+            rects.push_back(SDL_Rect{r.left, r.top, r.right - r.left, r.bottom - r.top});
+        }
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        if (!rects.empty()) SDL_UpdateWindowSurfaceRects(s, rects.data(), int(rects.size()));
+    }
+
+    char TypedCharacter(SDL_Keycode key, int mods) {
+        SDL_Event next;
+        if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+            next.type == SDL_TEXTINPUT) {
+            SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
+            unsigned char c = static_cast<unsigned char>(next.text.text[0]);
+            // Only single-byte characters travel; other text typed is not ours to interpret.
+            return c < 0x80 && next.text.text[1] == 0 ? char(c) : 0;
+        }
+        return FallbackCharacter(key, mods);
+    }
+
+    bool Convert(const SDL_Event& e) {
+        switch (e.type) {
+            case SDL_MOUSEMOTION: {
+                HWND h = HandleOf(e.motion.windowID);
+                if (!h) return false;
+                DeliverMouse(h, WM_MOUSEMOVE, e.motion.x, e.motion.y, buttons_);
+                return true;
+            }
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                HWND h = HandleOf(e.button.windowID);
+                bool left = e.button.button == SDL_BUTTON_LEFT;
+                if (!h || (!left && e.button.button != SDL_BUTTON_RIGHT)) return false;
+                bool down = e.type == SDL_MOUSEBUTTONDOWN;
+                WPARAM flag = left ? MK_LBUTTON : MK_RBUTTON;
+                buttons_ = down ? (buttons_ | flag) : (buttons_ & ~flag);
+                UINT message = left ? (down ? WM_LBUTTONDOWN : WM_LBUTTONUP) : (down ? WM_RBUTTONDOWN : WM_RBUTTONUP);
+                DeliverMouse(h, message, e.button.x, e.button.y, buttons_);
+                return true;
+            }
+            case SDL_MOUSEWHEEL: {
+                HWND h = HandleOf(e.wheel.windowID);
+                int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+                if (!h || notches == 0) return false;
+                int x = 0, y = 0;
+                SDL_GetMouseState(&x, &y);
+                DeliverMouse(h, WM_MOUSEWHEEL, x, y, MAKEWPARAM(int(buttons_), notches * WHEEL_DELTA));
+                return true;
+            }
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                HWND h = HandleOf(e.key.windowID);
+                if (!h) return false;
+                int mods = ModifiersOf(e.key.keysym.mod);
+                SetModifiers(mods);
+                WORD vk = VirtualKeyOf(e.key.keysym.sym);
+                bool down = e.type == SDL_KEYDOWN;
+                char c = down ? TypedCharacter(e.key.keysym.sym, mods) : 0;
+                if (!vk && !c) return false;
+                DeliverKey(h, vk, down, c);
+                return true;
+            }
+            case SDL_WINDOWEVENT: {
+                HWND h = HandleOf(e.window.windowID);
+                Window* w = Find(h);
+                if (!w) return false;
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_CLOSE:
+                        DeliverClose(h);
+                        return !Sys().posted.empty();
+                    case SDL_WINDOWEVENT_EXPOSED:
+                        MarkDirty(w, RECT{0, 0, w->clientWidth, w->clientHeight});
+                        return false;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        if (w->Enabled()) {
+                            Activate(h);
+                        } else if (!Sys().modalDialogs.empty()) {
+                            if (SDL_Window* d = SdlWindowOf(Sys().modalDialogs.back())) SDL_RaiseWindow(d);
+                        }
+                        return false;
+                    default:
+                        return false;
+                }
+            }
+            default:
+                return false;
+        }
+    }
+
+    std::unordered_map<uint32_t, SDL_Window*> windows_;
+    WPARAM buttons_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Host> MakeSdlHost(std::string* error) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        if (error) *error = SDL_GetError();
+        SDL_Quit();
+        return nullptr;
+    }
+    SDL_StartTextInput();
+    return std::make_unique<SdlHost>();
+}
+
+}  // namespace win

@@ -1,0 +1,131 @@
+// Focus, capture, activation, and the routing of a host's mouse and keyboard input.
+#include "platform/controls_common.h"
+#include "platform/host.h"
+#include "platform/window_system.h"
+
+using namespace win;
+
+namespace {
+
+Window* ChildAt(Window* w, POINT p) {
+    for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
+        Window* child = Find(*it);
+        if (!child || !child->Visible() || child->destroying || !Contains(child->rect, p)) continue;
+        if (child->control && child->control->TransparentToMouse()) continue;
+        return ChildAt(child, POINT{p.x - child->rect.left, p.y - child->rect.top});
+    }
+    return w;
+}
+
+}  // namespace
+
+HWND SetFocus(HWND window) {
+    State& s = Sys();
+    HWND previous = Find(s.focus) ? s.focus : HWND();
+    Window* w = Find(window);
+    if (window && (!w || w->destroying || !EnabledForInput(w))) return HWND();
+    if (window == previous) return previous;
+    if (w) {
+        Window* top = TopOf(w);
+        if (top && s.active != top->handle && top->Enabled()) Activate(top->handle);
+    }
+    s.focus = window;
+    if (Find(previous)) SendMessageA(previous, WM_KILLFOCUS, WPARAM(window.value), 0);
+    if (window && s.focus == window) SendMessageA(window, WM_SETFOCUS, WPARAM(previous.value), 0);
+    return previous;
+}
+
+HWND GetFocus() { return Find(Sys().focus) ? Sys().focus : HWND(); }
+
+HWND SetCapture(HWND window) {
+    State& s = Sys();
+    HWND previous = Find(s.capture) ? s.capture : HWND();
+    if (!Find(window)) return previous;
+    s.capture = window;
+    if (previous && previous != window) SendMessageA(previous, WM_CAPTURECHANGED, 0, LPARAM(window.value));
+    return previous;
+}
+
+BOOL ReleaseCapture() {
+    State& s = Sys();
+    HWND previous = s.capture;
+    s.capture = HWND();
+    if (Find(previous)) SendMessageA(previous, WM_CAPTURECHANGED, 0, 0);
+    return TRUE;
+}
+
+HWND GetCapture() { return Find(Sys().capture) ? Sys().capture : HWND(); }
+
+namespace win {
+
+void Activate(HWND topLevel) {
+    State& s = Sys();
+    Window* w = Find(topLevel);
+    if (!w || w->IsChild() || w->destroying || s.active == topLevel) return;
+    HWND previous = Find(s.active) ? s.active : HWND();
+    s.active = topLevel;
+    if (previous) SendMessageA(previous, WM_ACTIVATE, WA_INACTIVE, LPARAM(topLevel.value));
+    if (s.active == topLevel) SendMessageA(topLevel, WM_ACTIVATE, WA_ACTIVE, LPARAM(previous.value));
+}
+
+void SetModifiers(int modifiers) { Sys().modifiers = modifiers; }
+
+void DeliverMouse(HWND topLevel, UINT message, int x, int y, WPARAM wParam) {
+    State& s = Sys();
+    Window* top = Find(topLevel);
+    if (!top || top->IsChild()) return;
+    POINT screenOrigin = ClientOriginOnScreen(top);
+    POINT screen{screenOrigin.x + x, screenOrigin.y + y};
+    Window* target;
+    Window* captured = Find(s.capture);
+    if (captured && message != WM_MOUSEWHEEL) {
+        target = captured;
+    } else {
+        target = ChildAt(top, POINT{x, y});
+    }
+    if (!EnabledForInput(target)) return;
+    if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN) {
+        Window* targetTop = TopOf(target);
+        if (targetTop && targetTop->Enabled()) Activate(targetTop->handle);
+    }
+    MSG m;
+    m.hwnd = target->handle;
+    m.message = message;
+    m.wParam = wParam;
+    if (message == WM_MOUSEWHEEL) {
+        m.lParam = MAKELPARAM(screen.x, screen.y);
+    } else {
+        POINT origin = ClientOriginOnScreen(target);
+        m.lParam = MAKELPARAM(screen.x - origin.x, screen.y - origin.y);
+    }
+    m.time = DWORD(NowMs());
+    m.pt = screen;
+    s.posted.push_back(m);
+}
+
+void DeliverKey(HWND topLevel, WORD virtualKey, bool down, char character) {
+    State& s = Sys();
+    Window* top = Find(topLevel);
+    if (!top || top->IsChild()) return;
+    Window* target = IsInSubtree(s.focus, topLevel) ? Find(s.focus) : top;
+    if (!EnabledForInput(target)) return;
+    bool alt = (s.modifiers & headless::kAlt) != 0 || virtualKey == VK_MENU;
+    MSG m;
+    m.hwnd = target->handle;
+    m.message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
+    m.wParam = virtualKey;
+    uint32_t lp = 1u | (uint32_t(static_cast<unsigned char>(character)) << 16);
+    if (alt) lp |= 1u << 29;
+    if (!down) lp |= 3u << 30;
+    m.lParam = LPARAM(int32_t(lp));
+    m.time = DWORD(NowMs());
+    s.posted.push_back(m);
+}
+
+void DeliverClose(HWND topLevel) {
+    Window* top = Find(topLevel);
+    if (!top || top->IsChild() || !top->Enabled()) return;
+    PostMessageA(topLevel, WM_CLOSE, 0, 0);
+}
+
+}  // namespace win
