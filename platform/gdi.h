@@ -156,6 +156,8 @@ namespace gdi {
 // A context that draws into an existing surface, translated by origin and confined to
 // bounds (surface coordinates). Used for window contexts; released with DeleteDC.
 HDC CreateSurfaceDC(Surface* target, POINT origin, RECT bounds);
+// Deletes every context that draws into `target`, for a surface about to be freed.
+void ReleaseSurfaceContexts(const Surface* target);
 // A bitmap holding a copy of width x height 0x00RRGGBB pixels.
 HBITMAP CreateBitmapFromPixels(int width, int height, const uint32_t* pixels);
 // The pixels of a bitmap, or null for a bad handle.

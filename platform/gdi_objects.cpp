@@ -270,6 +270,13 @@ HDC CreateSurfaceDC(Surface* target, POINT origin, RECT bounds) {
     return NewContext(std::move(context));
 }
 
+void ReleaseSurfaceContexts(const Surface* target) {
+    if (!target) return;
+    for (uint32_t dc : Registry().contexts.Matching([&](const Context& c) { return c.target == target; })) {
+        DeleteDC(HDC(dc));
+    }
+}
+
 HBITMAP CreateBitmapFromPixels(int width, int height, const uint32_t* pixels) {
     if (width < 0 || height < 0 || width > kMaxBitmapSide || height > kMaxBitmapSide) return HBITMAP();
     std::unique_ptr<Bitmap> bitmap;

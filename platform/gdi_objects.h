@@ -128,6 +128,17 @@ public:
         if (--slot->selections == 0 && slot->deleted) Free(value);
     }
 
+    // Handles of the live objects (not yet deleted) that satisfy `keep`.
+    template <class Pred>
+    std::vector<uint32_t> Matching(Pred keep) const {
+        std::vector<uint32_t> found;
+        for (uint32_t i = 0; i < slots_.size(); ++i) {
+            const Slot& slot = slots_[i];
+            if (slot.object && !slot.deleted && keep(*slot.object)) found.push_back(Encode(i, slot.generation));
+        }
+        return found;
+    }
+
     int LiveCount() const {
         int count = 0;
         for (const Slot& slot : slots_) count += slot.object && !slot.stock;

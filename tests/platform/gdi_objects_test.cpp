@@ -1,4 +1,6 @@
 // Object lifetimes, handle misuse, live counts and window (surface) contexts.
+#include <memory>
+
 #include "gdi_fixture.h"
 
 namespace {
@@ -197,6 +199,23 @@ TEST(GdiSurfaceContext, TranslatesByTheOriginAndStaysInsideItsBounds) {
     DeleteObject(bmp);
     EXPECT_TRUE(DeleteDC(dc));
     EXPECT_FALSE(gdi::CreateSurfaceDC(nullptr, POINT{}, RECT{}));
+}
+
+// A surface about to be freed takes its contexts with it; other contexts stay.
+TEST(GdiSurfaceContext, ReleasingASurfaceDeletesItsContexts) {
+    const int before = gdi::LiveObjects().contexts;
+    auto doomed = std::make_unique<Surface>(Surface{4, 4, std::vector<uint32_t>(16)});
+    Surface kept{4, 4, std::vector<uint32_t>(16)};
+    HDC a = gdi::CreateSurfaceDC(doomed.get(), POINT{}, RECT{0, 0, 4, 4});
+    HDC b = gdi::CreateSurfaceDC(doomed.get(), POINT{1, 1}, RECT{1, 1, 3, 3});
+    HDC c = gdi::CreateSurfaceDC(&kept, POINT{}, RECT{0, 0, 4, 4});
+    gdi::ReleaseSurfaceContexts(doomed.get());
+    doomed.reset();
+    EXPECT_FALSE(PatBlt(a, 0, 0, 4, 4, WHITENESS));
+    EXPECT_FALSE(PatBlt(b, 0, 0, 4, 4, WHITENESS));
+    EXPECT_TRUE(PatBlt(c, 0, 0, 4, 4, WHITENESS));
+    EXPECT_EQ(gdi::LiveObjects().contexts, before + 1);
+    DeleteDC(c);
 }
 
 }  // namespace
