@@ -66,4 +66,40 @@ std::string WindowText(HWND window) {
 
 const Surface& MainPicture() { return headless::Framebuffer(demoApp.mainWindow); }
 
+namespace {
+
+constexpr uint32_t kScribble = 0x00FF00FF;
+
+// A point inside the part of each panel that its tape's copy covers, so that a clock tick,
+// which does not refill the panel background, also counts as a redraw.
+POINT TapeProbe(int panel) { return panel < 2 ? POINT{10, 100} : POINT{150, 100}; }
+
+}  // namespace
+
+void ScribblePanels() {
+    for (HWND panel : demoApp.panelWindows) {
+        HDC dc = GetDC(panel);
+        HBRUSH brush = CreateSolidBrush(RGB(255, 0, 255));
+        RECT r;
+        GetClientRect(panel, &r);
+        FillRect(dc, &r, brush);
+        DeleteObject(brush);
+        ReleaseDC(panel, dc);
+    }
+}
+
+std::vector<int> PanelsRedrawn() {
+    std::vector<int> redrawn;
+    const Surface& picture = MainPicture();
+    for (int i = 0; i < 4; ++i) {
+        const Rect& r = demoApp.panelRects[i];
+        const POINT probe = TapeProbe(i);
+        const int x = r.left + probe.x;
+        const int y = r.top + probe.y;
+        if (x < 0 || y < 0 || x >= picture.width || y >= picture.height) continue;
+        if (picture.Row(y)[x] != kScribble) redrawn.push_back(i);
+    }
+    return redrawn;
+}
+
 }  // namespace appfixture

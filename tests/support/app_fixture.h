@@ -4,6 +4,9 @@
 // a pump filter offers every message to the program's accelerator table, as the loop does.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "app/DemoApp.h"
 #include "platform/gdi.h"
 #include "platform/host.h"
@@ -27,6 +30,12 @@ void SendScroll(HWND bar, int code, int thumb = 0);
 std::string WindowText(HWND window);
 // The main window's client pixels.
 const Surface& MainPicture();
+
+// Which panels have been drawn since a scribble: ScribblePanels() paints every panel
+// magenta through its window context; PanelsRedrawn() lists, after the messages have been
+// pumped, the panels whose tape area no longer shows it (a paint or a clock tick drew them).
+void ScribblePanels();
+std::vector<int> PanelsRedrawn();
 
 }  // namespace appfixture
 
