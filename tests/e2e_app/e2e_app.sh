@@ -1,0 +1,484 @@
+#!/usr/bin/env bash
+# Drives the real program as a person would: a private X server (Xvfb), clicks and keys
+# from xdotool, screenshots from ImageMagick checked at pixels the picture fixes.
+#
+#   e2e_app.sh SCENARIO PROGRAM SEND_CLOSE OUTPUT_DIR
+#
+# Scenarios: startup clock presets scroll about close close_running no_display.
+# Exit 0 pass, 1 fail, 77 skip (a tool is missing). Screenshots stay in OUTPUT_DIR.
+set -u
+
+scenario=${1:?scenario}
+program=${2:?program}
+send_close=${3:?send_close tool}
+out=${4:?output directory}
+
+readonly caption='Quorlan Zeltra Demo v1.14'
+readonly skip_code=77
+# Sanitizer builds start, draw and exit more slowly; only the patience changes.
+if [ "${ORVALE_E2E_SANITIZED:-0}" = 1 ]; then slow=3; else slow=1; fi
+
+mkdir -p "$out"
+rm -f "$out"/*.png "$out"/*.log "$out"/display
+
+xvfb_pid=
+app_pid=
+watchdog_pid=
+
+log() { printf '%s\n' "$*"; }
+fail() {
+    printf 'FAIL [%s]: %s\n' "$scenario" "$*" >&2
+    [ -s "$out/app.stderr" ] && { echo "--- program stderr:" >&2; tail -n 20 "$out/app.stderr" >&2; }
+    exit 1
+}
+skip() {
+    printf 'SKIP [%s]: %s\n' "$scenario" "$*"
+    exit "$skip_code"
+}
+
+stop_pid() {  # pid: TERM, a short grace, then KILL; always reaped
+    local pid=$1 i
+    [ -n "$pid" ] || return 0
+    kill -0 "$pid" 2>/dev/null || { wait "$pid" 2>/dev/null; return 0; }
+    kill -TERM "$pid" 2>/dev/null
+    for i in $(seq 20); do
+        exited "$pid" && break
+        sleep 0.1
+    done
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    return 0
+}
+
+cleanup() {
+    stop_pid "$app_pid"
+    stop_pid "$xvfb_pid"
+    [ -n "$watchdog_pid" ] && kill "$watchdog_pid" 2>/dev/null
+    return 0
+}
+trap cleanup EXIT
+trap 'fail "interrupted (watchdog or signal)"' INT TERM HUP
+
+# A child that has exited but is not reaped yet is a zombie: it counts as exited.
+exited() {
+    local state
+    state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)
+    [ -z "$state" ] || [ "$state" = Z ]
+}
+
+now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
+
+need_tools() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed"
+    done
+}
+
+start_watchdog() {  # seconds: ends a stuck run through the TERM trap
+    ( sleep "$1"; kill -TERM $$ ) 2>/dev/null &
+    watchdog_pid=$!
+}
+
+start_xvfb() {
+    local i
+    : >"$out/display"
+    Xvfb -displayfd 3 -screen 0 1024x900x24 -nolisten tcp 3>"$out/display" 2>"$out/xvfb.log" &
+    xvfb_pid=$!
+    for i in $(seq 100); do
+        grep -q '^[0-9]' "$out/display" 2>/dev/null && break
+        exited "$xvfb_pid" && fail "Xvfb did not start: $(tail -n 3 "$out/xvfb.log")"
+        sleep 0.1
+    done
+    grep -q '^[0-9]' "$out/display" || fail "Xvfb gave no display number in 10 s"
+    export DISPLAY=":$(head -n 1 "$out/display")"
+    log "Xvfb on $DISPLAY"
+}
+
+# The program as a person starts it: the X display only, no driver override.
+start_program() {
+    env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY "$program" >"$out/app.stdout" 2>"$out/app.stderr" &
+    app_pid=$!
+    win=$(timeout $((15 * slow)) xdotool search --sync --onlyvisible --name "^${caption//./\\.}\$" 2>/dev/null | head -n 1)
+    [ -n "$win" ] || fail "no visible window titled \"$caption\""
+    exited "$app_pid" && fail "the program exited during start-up"
+    sleep 0.2
+    log "main window $win, program pid $app_pid"
+}
+
+# --- pictures ----------------------------------------------------------------------
+
+shot() {  # name: captures the main window's client area into $out/name.png
+    timeout $((10 * slow)) import -window "$win" "$out/$1.png" 2>>"$out/import.log" \
+        || fail "screenshot $1 failed"
+}
+
+pixel() {  # name x y -> RRGGBB
+    convert "$out/$1.png" -format "%[hex:p{$2,$3}]" info: 2>/dev/null | cut -c1-6
+}
+
+expect_pixel() {  # name x y RRGGBB what
+    local got
+    got=$(pixel "$1" "$2" "$3")
+    [ "$got" = "$4" ] || fail "$5: pixel ($2, $3) of $1 is #$got, expected #$4"
+    log "ok: $5"
+}
+
+# Number of differing pixels of two screenshots inside a rectangle.
+diff_count() {  # a b x y w h
+    local n
+    n=$(compare -metric AE -extract "${5}x${6}+${3}+${4}" "$out/$1.png" "$out/$2.png" null: 2>&1)
+    case $n in
+        ''|*[!0-9.e+]*) fail "compare $1 $2 failed: $n" ;;
+    esac
+    printf '%.0f\n' "$n"
+}
+
+expect_same() {  # a b x y w h what
+    local n
+    n=$(diff_count "$@") || exit 1
+    [ "$n" -eq 0 ] || fail "$7: $n pixels differ between $1 and $2 in ${5}x${6}+${3}+${4}"
+    log "ok: $7"
+}
+
+expect_differ() {  # a b x y w h what
+    local n
+    n=$(diff_count "$@") || exit 1
+    [ "$n" -gt 0 ] || fail "$7: $1 and $2 are identical in ${5}x${6}+${3}+${4}"
+    log "ok: $7 ($n pixels)"
+}
+
+# Takes screenshots until the rectangle differs from (or, with "same", equals) a reference:
+# the program answers input a little later than xdotool returns.
+await() {  # differ|same ref new x y w h what
+    local mode=$1 ref=$2 name=$3 n i
+    shift 3
+    for i in $(seq $((30 * slow))); do
+        shot "$name"
+        n=$(diff_count "$ref" "$name" "$@") || exit 1
+        if [ "$mode" = differ ] && [ "$n" -gt 0 ]; then log "ok: $5 ($n pixels)"; return 0; fi
+        if [ "$mode" = same ] && [ "$n" -eq 0 ]; then log "ok: $5"; return 0; fi
+        sleep 0.1
+    done
+    if [ "$mode" = differ ]; then fail "$5: $name did not change from $ref in ${3}x${4}+${1}+${2}"
+    else fail "$5: $name still differs from $ref by $n pixels in ${3}x${4}+${1}+${2}"; fi
+}
+
+# First and last row (relative to y) in which two screenshots differ inside a rectangle.
+diff_rows() {  # a b x y w h -> "first last" or "none"
+    convert "$out/$1.png" "$out/$2.png" -compose difference -composite \
+        -crop "${5}x${6}+${3}+${4}" +repage -colorspace gray -threshold 0 \
+        -filter box -scale "1x${6}!" -depth 8 txt:- 2>/dev/null |
+        awk -F'[,:]' 'NR > 1 && $0 !~ /#000000/ { if (first == "") first = $2; last = $2 }
+                      END { if (first == "") print "none"; else print first, last }'
+}
+
+# --- input -------------------------------------------------------------------------
+
+click() {  # x y (client coordinates)
+    timeout $((5 * slow)) xdotool mousemove --sync --window "$win" "$1" "$2" click 1 \
+        || fail "click at ($1, $2) failed"
+    sleep 0.05
+}
+
+focus() {  # window
+    timeout $((5 * slow)) xdotool windowfocus --sync "$1" 2>/dev/null \
+        || timeout 5 xdotool windowfocus "$1" || fail "cannot focus window $1"
+}
+
+key() {  # keysym...
+    timeout $((5 * slow)) xdotool key --clearmodifiers "$@" || fail "key $* failed"
+}
+
+find_about() {  # -> window id of a visible "About" window, empty if none
+    xdotool search --onlyvisible --name '^About$' 2>/dev/null | head -n 1
+}
+
+await_about_gone() {
+    local i
+    for i in $(seq $((30 * slow))); do
+        [ -z "$(find_about)" ] && return 0
+        sleep 0.1
+    done
+    fail "$1: the About window is still shown"
+}
+
+# --- the layout of the 744 x 805 client area -----------------------------------------
+
+readonly client_w=744 client_h=805
+readonly panel_w=220 panel_h=380
+# Panels: left top width height.
+readonly panel0="0 0 $panel_w $panel_h"
+readonly panel1="0 425 $panel_w $panel_h"
+readonly panel2="524 0 $panel_w $panel_h"
+readonly panel3="524 425 $panel_w $panel_h"
+readonly start_xy="252 401" reset_xy="491 401" stress_xy="372 401"
+readonly start_rect="200 387 105 28"
+readonly accel_readout="270 770 95 18"
+readonly vspeed_readout="379 770 95 18"
+# Non-linear airspeed readout window (black window of the tape picture, panel rows +2).
+readonly airspeed_readout="44 186 51 14"
+# Value scroll bars: left top width height (right-aligned inside their 20-pixel rectangle).
+readonly accel_bar="315 510 20 215"
+readonly airspeed_bar="245 480 20 310"
+readonly vspeed_bar="409 510 20 215"
+readonly altitude_bar="479 480 20 310"
+
+readonly grey_190=BEBEBE light_grey=E6E6E6 black=000000 brown=804000
+# Grey tape (100, 100, 95) darkened by the linear zone tint (80, 75, 75) by exclusive or.
+readonly tinted_tape=342F14
+
+# --- scenarios -----------------------------------------------------------------------
+
+scenario_startup() {
+    local geometry
+    geometry=$(xwininfo -id "$win") || fail "xwininfo failed"
+    grep -q "Width: $client_w\$" <<<"$geometry" && grep -q "Height: $client_h\$" <<<"$geometry" \
+        || fail "client area is not ${client_w}x${client_h}: $(grep -E 'Width|Height' <<<"$geometry" | tr -s ' \n' ' ')"
+    log "ok: client area ${client_w}x${client_h}"
+    if command -v xprop >/dev/null; then
+        local hints
+        hints=$(xprop -id "$win" WM_NORMAL_HINTS)
+        grep -q "minimum size: $client_w by $client_h" <<<"$hints" \
+            && grep -q "maximum size: $client_w by $client_h" <<<"$hints" \
+            || fail "the window can be resized: $hints"
+        log "ok: fixed size (minimum = maximum)"
+    fi
+
+    shot start
+    # The band between the halves: grey, with black lines on its second and last rows.
+    expect_pixel start 10 383 "$grey_190" "band grey at the left edge"
+    expect_pixel start 730 400 "$grey_190" "band grey at the right edge"
+    expect_pixel start 10 381 "$black" "band line on its second row"
+    expect_pixel start 730 424 "$black" "band line on its last row"
+    expect_pixel start 10 380 "$grey_190" "band's first row is grey"
+    expect_pixel start 230 300 "$grey_190" "centre column grey"
+    # Panels: light grey background outside the tapes; only panel 2 has the brown bar.
+    expect_pixel start 200 100 "$light_grey" "panel 0 background"
+    expect_pixel start 10 0 "$light_grey" "panel 0 top row keeps the panel fill"
+    expect_pixel start 664 375 "$brown" "brown bar under the non-linear altitude tape"
+    expect_pixel start 664 800 "$light_grey" "no brown bar under the conventional altitude tape"
+    # The non-linear airspeed tape: tinted linear zone beside the bands, black readout window.
+    expect_pixel start 44 152 "$tinted_tape" "upper linear zone tint"
+    expect_pixel start 44 240 "$tinted_tape" "lower linear zone tint"
+    expect_pixel start 46 192 "$black" "airspeed readout window"
+
+    # Stopped clock: nothing moves.
+    sleep 0.5
+    shot later
+    expect_same start later 0 0 $client_w $client_h "the picture is still while the clock is stopped"
+}
+
+scenario_clock() {
+    shot before
+    click $start_xy
+    await differ before running0 $panel0 "Start sets the airspeed tape moving"
+    await differ running0 running1 $panel0 "the non-linear airspeed tape keeps moving"
+    expect_differ before running1 $start_rect "the Start button changes its text"
+    sleep 0.5
+    shot running2
+    expect_differ running0 running2 $panel1 "the conventional airspeed tape moves"
+    expect_differ running0 running2 $panel2 "the non-linear altitude tape moves"
+    expect_differ running0 running2 $panel3 "the conventional altitude tape moves"
+    click $start_xy
+    await differ running2 stopping $start_rect "the button changes back when stopped"
+    sleep 0.3
+    shot stopped0
+    sleep 0.5
+    shot stopped1
+    expect_same stopped0 stopped1 0 0 $client_w $client_h "the picture is still after Stop"
+    expect_same before stopped1 $accel_readout "acceleration readout unchanged by the clock"
+    expect_same before stopped1 $vspeed_readout "vertical speed readout unchanged by the clock"
+}
+
+# The thumb's travel between two screenshots: rows of the bar that differ.
+bar_rows() {  # a b bar... : sets first and last
+    local rows
+    rows=$(diff_rows "$1" "$2" "${@:3}")
+    [ "$rows" != none ] && [ -n "$rows" ] || fail "bar at $3,$4 did not change between $1 and $2"
+    read -r first last <<<"$rows"
+}
+
+scenario_presets() {
+    local rows first last
+    shot before
+    click $stress_xy
+    await differ before stress0 $accel_readout "Stress sets the acceleration readout"
+    expect_differ before stress0 $vspeed_readout "Stress sets the vertical speed readout"
+    await differ stress0 stress1 $panel0 "Stress starts the clock"
+    expect_differ before stress1 $start_rect "Stress turns Start into Stop"
+    expect_differ before stress1 $airspeed_readout "Stress sets the airspeed readout"
+
+    # Thumbs: acceleration and vertical speed do not move with the clock; Stress puts them
+    # at the top and the bottom of their bars, the airspeed thumb near the bottom.
+    bar_rows before stress1 $accel_bar
+    [ "$first" -le 25 ] || fail "Stress: the acceleration thumb is not at the top (rows $first..$last)"
+    log "ok: acceleration thumb at the top (rows $first..$last changed)"
+    bar_rows before stress1 $vspeed_bar
+    [ "$last" -ge $((215 - 26)) ] || fail "Stress: the vertical speed thumb is not at the bottom (rows $first..$last)"
+    log "ok: vertical speed thumb at the bottom (rows $first..$last changed)"
+    bar_rows before stress1 $airspeed_bar
+    [ "$last" -ge $((310 - 40)) ] || fail "Stress: the airspeed thumb is not near the bottom (rows $first..$last)"
+    log "ok: airspeed thumb near the bottom (rows $first..$last changed)"
+
+    click $reset_xy
+    await differ stress1 reset0 $accel_readout "Reset sets the acceleration readout"
+    expect_same before reset0 $accel_readout "Reset brings back the start-up acceleration readout"
+    expect_same before reset0 $vspeed_readout "Reset brings back the start-up vertical speed readout"
+    expect_differ stress1 reset0 $airspeed_readout "Reset and Stress airspeed readouts differ"
+    expect_same before reset0 $accel_bar "Reset puts the acceleration thumb back"
+    expect_same before reset0 $vspeed_bar "Reset puts the vertical speed thumb back"
+    await differ reset0 reset1 $panel0 "the clock keeps running after Reset"
+    expect_differ before reset1 $start_rect "the button still reads Stop"
+    # The linear zone tint and the readout window do not depend on the values.
+    expect_pixel stress1 44 152 "$tinted_tape" "upper linear zone tint after Stress"
+    expect_pixel reset1 44 240 "$tinted_tape" "lower linear zone tint after Reset"
+    expect_pixel stress1 10 381 "$black" "band line after Stress"
+
+    click $start_xy
+    await differ reset1 stopping $start_rect "Start stops the clock after the presets"
+}
+
+# One bar: line up, line down, page up (shaft above the thumb), page down (below it).
+# With a visible readout the readout shows each step; line down and page down bring back
+# the picture of before. Without one, the panels of the quantity show it.
+scroll_bar() {  # name bar-left bar-top bar-height readout|- "shown panels" "other panels"
+    local name=$1 left=$2 top=$3 height=$4 readout=$5 shown=$6 other=$7
+    local x=$((left + 12)) up_y=$((top + 6)) down_y=$((top + height - 7))
+    local above_y=$((top + 30)) below_y=$((top + height - 30))
+    local area
+    if [ "$readout" = - ]; then area=$shown; else area=$readout; fi
+    local -a panels_other
+    read -r -a panels_other <<<"$other"
+
+    shot "${name}_0"
+    click "$x" "$up_y"
+    await differ "${name}_0" "${name}_lineup" $area "$name: the up arrow changes the value"
+    click "$x" "$down_y"
+    if [ "$readout" = - ]; then
+        await differ "${name}_lineup" "${name}_linedown" $area "$name: the down arrow changes the value"
+    else
+        await same "${name}_0" "${name}_linedown" $area "$name: the down arrow undoes the up arrow"
+    fi
+    click "$x" "$above_y"
+    await differ "${name}_linedown" "${name}_pageup" $area "$name: the shaft above the thumb pages up"
+    click "$x" "$below_y"
+    if [ "$readout" = - ]; then
+        await differ "${name}_pageup" "${name}_pagedown" $area "$name: the shaft below the thumb pages down"
+    else
+        await same "${name}_0" "${name}_pagedown" $area "$name: paging down undoes paging up"
+    fi
+    local p
+    for p in 0 1; do
+        expect_same "${name}_0" "${name}_pagedown" "${panels_other[@]:$((p * 4)):4}" \
+            "$name: panels of the other quantities do not change"
+    done
+}
+
+scenario_scroll() {
+    # Readout areas only for the visible readouts; panels for the hidden ones.
+    scroll_bar acceleration $accel_bar "$accel_readout" "$panel0" "$panel2 $panel3"
+    scroll_bar airspeed $airspeed_bar - "$panel0" "$panel2 $panel3"
+    scroll_bar vertical_speed $vspeed_bar "$vspeed_readout" "$panel2" "$panel0 $panel1"
+    scroll_bar altitude $altitude_bar - "$panel2" "$panel0 $panel1"
+    expect_differ airspeed_0 airspeed_pagedown $panel1 "airspeed: the conventional tape follows"
+    expect_differ altitude_0 altitude_pagedown $panel3 "altitude: the conventional tape follows"
+    shot final
+    expect_same acceleration_0 final $start_rect "scrolling does not start the clock"
+}
+
+scenario_about() {
+    local about i
+    timeout 5 xdotool mousemove --window "$win" 600 600 >/dev/null 2>&1
+    focus "$win"
+    key alt+question
+    about=$(timeout $((10 * slow)) xdotool search --sync --onlyvisible --name '^About$' 2>/dev/null | head -n 1)
+    [ -n "$about" ] || fail "Alt+? opened no window titled \"About\""
+    [ "$about" != "$win" ] || fail "the About box is not a window of its own"
+    log "ok: Alt+? opens the About window ($about)"
+    exited "$app_pid" && fail "the program exited with the About box"
+    focus "$about"
+    key Escape
+    await_about_gone "Escape"
+    log "ok: Escape closes the About window"
+
+    focus "$win"
+    key alt+slash
+    about=$(timeout $((10 * slow)) xdotool search --sync --onlyvisible --name '^About$' 2>/dev/null | head -n 1)
+    [ -n "$about" ] || fail "Alt+/ opened no window titled \"About\""
+    log "ok: Alt+/ opens the About window"
+    focus "$about"
+    key Return
+    await_about_gone "Return"
+    log "ok: Return (the default OK button) closes the About window"
+
+    # The main window answers input again once the box is gone.
+    shot after_about
+    click $start_xy
+    await differ after_about running $start_rect "the main window takes clicks after About"
+    exited "$app_pid" && fail "the program exited"
+    return 0
+}
+
+close_and_expect_exit() {
+    local started elapsed rc limit_ms=$((1000 * slow))
+    [ -x "$send_close" ] || skip "the close tool $send_close is not built"
+    started=$(now_ms)
+    timeout 5 "$send_close" "$win" || fail "send_close failed"
+    while ! exited "$app_pid"; do
+        elapsed=$(( $(now_ms) - started ))
+        [ "$elapsed" -le "$limit_ms" ] || fail "the program still runs ${elapsed} ms after the close request"
+        sleep 0.02
+    done
+    elapsed=$(( $(now_ms) - started ))
+    wait "$app_pid"
+    rc=$?
+    app_pid=
+    [ "$rc" -eq 0 ] || fail "exit code $rc after the close request, expected 0"
+    log "ok: the close request ends the program with exit code 0 in ${elapsed} ms"
+}
+
+scenario_close() {
+    close_and_expect_exit
+}
+
+scenario_close_running() {
+    shot before
+    click $start_xy
+    await differ before running $panel0 "the clock runs"
+    close_and_expect_exit
+}
+
+scenario_no_display() {
+    local rc
+    env -u DISPLAY -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY timeout $((20 * slow)) "$program" \
+        >"$out/app.stdout" 2>"$out/app.stderr"
+    rc=$?
+    [ "$rc" -ne 124 ] || fail "without a display the program did not end within $((20 * slow)) s"
+    [ "$rc" -ne 0 ] || fail "without a display the program exited with 0"
+    [ "$rc" -lt 128 ] || fail "without a display the program died of signal $((rc - 128))"
+    [ -s "$out/app.stderr" ] || fail "without a display the program said nothing on stderr"
+    log "ok: no display: exit code $rc, stderr: $(head -n 1 "$out/app.stderr")"
+}
+
+# --- main ----------------------------------------------------------------------------
+
+[ -x "$program" ] || fail "no program at $program"
+start_watchdog $((90 * slow))
+case $scenario in
+    no_display)
+        scenario_no_display ;;
+    startup|clock|presets|scroll|about|close|close_running)
+        need_tools Xvfb xdotool import compare convert xwininfo
+        start_xvfb
+        start_program
+        "scenario_$scenario"
+        if [ -n "$app_pid" ]; then
+            exited "$app_pid" && fail "the program exited on its own"
+        fi
+        ;;
+    *)
+        fail "unknown scenario" ;;
+esac
+log "PASS [$scenario]"
+exit 0

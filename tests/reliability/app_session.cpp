@@ -1,0 +1,147 @@
+#include "app_session.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
+#include "app/DemoApp.h"
+#include "app/WinMain.h"
+#include "platform/host.h"
+#include "platform/resources.h"
+#include "platform/window_system.h"
+#include "resources/ResourceIds.h"
+#include "resources/ResourceTable.h"
+
+namespace reliability {
+
+namespace {
+
+bool started = false;
+unsigned long long clockTicks = 0;
+
+}  // namespace
+
+bool StartProgram(std::string* error) {
+    if (started) {
+        *error = "the program starts once per process (its application object is global)";
+        return false;
+    }
+    started = true;
+    host::StartHeadless();
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    RegisterResourceTable(instance, &ProgramResources());
+    if (!StartApplication(instance, SW_SHOWNORMAL)) {
+        *error = "StartApplication returned false";
+        return false;
+    }
+    HACCEL accelerators = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(IDC_ORVALE));
+    headless::SetPumpFilter([accelerators](MSG* msg) {
+        if (msg->message == WM_TIMER && msg->hwnd == demoApp.mainWindow) ++clockTicks;
+        return TranslateAcceleratorA(msg->hwnd, accelerators, msg) != 0;
+    });
+    headless::Pump();
+    if (!IsWindow(demoApp.mainWindow) || !IsWindowVisible(demoApp.mainWindow)) {
+        *error = "no visible main window after start-up";
+        return false;
+    }
+    return true;
+}
+
+bool CloseProgram() {
+    HWND main = demoApp.mainWindow;
+    headless::RequestClose(main);
+    headless::Pump();
+    return !IsWindow(main);
+}
+
+void StopHost() {
+    headless::SetIdleHandler(nullptr);
+    headless::SetPumpFilter(nullptr);
+    host::Stop();
+}
+
+unsigned long long ClockTicks() { return clockTicks; }
+
+HWND MainWindow() { return demoApp.mainWindow; }
+
+HWND OpenDialog() {
+    const std::vector<HWND> tops = headless::TopLevelWindows();
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+        if (*it != demoApp.mainWindow) return *it;
+    }
+    return HWND();
+}
+
+POINT CentreOf(HWND child) {
+    win::Window* w = win::Find(child);
+    if (!w) return POINT{-1, -1};
+    const POINT origin = win::ClientOriginInTop(w);
+    return POINT{origin.x + w->clientWidth / 2, origin.y + w->clientHeight / 2};
+}
+
+void ClickControl(HWND child) {
+    const POINT p = CentreOf(child);
+    headless::Click(demoApp.mainWindow, p.x, p.y);
+}
+
+LiveCounts CountLive() {
+    LiveCounts counts;
+    counts.gdi = gdi::LiveObjects();
+    counts.windows = win::Sys().windows.size();
+    counts.timers = win::Sys().timers.size();
+    return counts;
+}
+
+std::string Describe(const LiveCounts& c) {
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "contexts %d, pens %d, brushes %d, fonts %d, bitmaps %d, regions %d, "
+                  "windows %zu, timers %zu",
+                  c.gdi.contexts, c.gdi.pens, c.gdi.brushes, c.gdi.fonts, c.gdi.bitmaps,
+                  c.gdi.regions, c.windows, c.timers);
+    return text;
+}
+
+bool operator==(const LiveCounts& a, const LiveCounts& b) {
+    return a.gdi.contexts == b.gdi.contexts && a.gdi.pens == b.gdi.pens &&
+           a.gdi.brushes == b.gdi.brushes && a.gdi.fonts == b.gdi.fonts &&
+           a.gdi.bitmaps == b.gdi.bitmaps && a.gdi.regions == b.gdi.regions &&
+           a.windows == b.windows && a.timers == b.timers;
+}
+
+long long ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    long long size = 0, resident = 0;
+    if (!(statm >> size >> resident)) return -1;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+std::string FlightOutOfLimits() {
+    struct Limit {
+        const char* name;
+        float value;
+        float low;
+        float high;
+    };
+    const FlightState& f = demoApp.flight;
+    const Limit limits[] = {
+        {"airspeed", f.airspeed, 0.0f, 780.0f},
+        {"altitude", f.altitude, 0.0f, 55000.0f},
+        {"acceleration", f.acceleration, -20.0f, 20.0f},
+        {"vertical speed", f.verticalSpeed, -30000.0f, 30000.0f},
+    };
+    std::string problems;
+    for (const Limit& l : limits) {
+        if (!std::isfinite(l.value) || l.value < l.low || l.value > l.high) {
+            char text[128];
+            std::snprintf(text, sizeof text, "%s %g outside %g..%g; ", l.name, double(l.value),
+                          double(l.low), double(l.high));
+            problems += text;
+        }
+    }
+    return problems;
+}
+
+}  // namespace reliability
