@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <ostream>
 
 #include "flight/FormatSignificant.h"
 
@@ -13,6 +14,8 @@ struct FormatCase {
     int digits;
     const char* expected;
 };
+
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.value << " to " << c.digits << " digits"; }
 
 class FormatSignificantTest : public testing::TestWithParam<FormatCase> {};
 
