@@ -28,6 +28,14 @@ int32_t TruncToInt(double x) {
     return int32_t(x);
 }
 
+// Altitudes of the flight state need at most 5 characters; longer texts are cut to fit.
+void SetLabelText(TickEntry& entry, int32_t value) {
+    char text[16] = {};
+    std::snprintf(text, sizeof text, "%d", value);
+    std::memcpy(entry.text, text, sizeof entry.text - 1);
+    entry.text[sizeof entry.text - 1] = '\0';
+}
+
 void TextOutFormatted(HDC dc, int x, int y, const char* format, int value) {
     char text[16];
     const int length = wsprintfA(text, format, value);
@@ -67,7 +75,7 @@ void ConventionalAltitudeTape::Update(float altitude) {
         label.kind = kLabel;
         label.value = v;
         label.y = y - kLabelRaise;
-        std::snprintf(label.text, sizeof label.text, "%d", v);
+        SetLabelText(label, v);
         ticks.PushBack(label);
     }
 }
