@@ -113,14 +113,19 @@ TEST_F(GdiText, BaselineLeftPutsTheInkOnTheBaselineRightOfThePoint) {
 // Every alignment moves the same ink by the extent along the text and the ascent or
 // descent across it.
 TEST_F(GdiText, AlignmentsShiftTheInkByExtentAscentAndDescent) {
-    for (int escapement : {0, 900}) {
+    // Escapement, writing direction, and the direction from the ascent to the descent.
+    const struct {
+        int escapement, dx, dy, nx, ny;
+    } turns[] = {{0, 1, 0, 0, 1}, {900, 0, -1, 1, 0}, {1800, -1, 0, 0, -1}, {2700, 0, 1, -1, 0}};
+    for (const auto& [escapement, dx, dy, nx, ny] : turns) {
         Use(MakeFont(-14, FW_BOLD, escapement));
         const char* text = "Vertical 30000";
         const int extent = Extent(text), ascent = 13, descent = 3;
         const RECT reference = Ink(160, 120, text, TA_LEFT | TA_BASELINE);
-        // Writing direction and the direction from the ascent to the descent.
-        const int dx = escapement ? 0 : 1, dy = escapement ? -1 : 0;
-        const int nx = -dy, ny = dx;
+        // The text runs away from the point along its direction, above its baseline.
+        const int cx = (reference.left + reference.right) / 2 - 160, cy = (reference.top + reference.bottom) / 2 - 120;
+        EXPECT_GT(cx * dx + cy * dy, extent / 3) << "escapement " << escapement;
+        EXPECT_LT(cx * nx + cy * ny, 0) << "escapement " << escapement;
         const struct {
             UINT align;
             int along, down;
