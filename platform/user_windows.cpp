@@ -104,6 +104,7 @@ void FreeWindow(HWND handle) {
     if (!w->IsChild()) {
         std::vector<HDC> contexts = w->contexts;
         for (HDC dc : contexts) CloseWindowDC(dc);
+        gdi::ReleaseSurfaceContexts(w->framebuffer.get());
         if (s.host) s.host->WindowDestroyed(handle);
         std::erase(s.topLevels, handle);
     } else if (Window* parent = Find(w->parent)) {
