@@ -11,8 +11,9 @@ public:
     static constexpr int32_t kNearBelow = 10002;
 
     void Init(HDC dc, Rect area, HBITMAP background) override { InitAltitudeTape(dc, area, background); }
-    // Rebuilds ticks and the module state for an altitude in whole feet; a negative or
-    // non-finite altitude keeps the previous state.
+    // Rebuilds ticks and the module state for an altitude in whole feet. A negative or
+    // non-finite altitude, or one beyond a billion feet where the scale's integer
+    // arithmetic would overflow, keeps the previous state.
     void Update(float altitude) override;
     void Render(HDC dc) override;
     // The vertical speed indicator beside the tape, drawn on the panel.
