@@ -59,7 +59,7 @@ ClipRect ClipLogical(const Target& target, int64_t left, int64_t top, int64_t ri
     return r;
 }
 
-bool ResolveTarget(HDC dc, Context*& context, Target& target, bool useClipRegion) {
+bool ResolveTarget(HDC dc, Context*& context, Target& target, Access access) {
     Objects& o = Registry();
     context = o.contexts.Find(dc.value);
     if (!context) return false;
@@ -73,8 +73,9 @@ bool ResolveTarget(HDC dc, Context*& context, Target& target, bool useClipRegion
         if (!bitmap) return false;
         surface = &bitmap->surface;
         clip = {0, 0, surface->width, surface->height};
+        if (access == Access::Draw && context->bitmap == o.defaultBitmap) clip = {};
     }
-    if (useClipRegion && context->clipped) {
+    if (access != Access::Source && context->clipped) {
         clip.left = std::max<int>(clip.left, context->clip.left);
         clip.top = std::max<int>(clip.top, context->clip.top);
         clip.right = std::min<int>(clip.right, context->clip.right);

@@ -211,8 +211,13 @@ struct Target {
     ClipRect clip;
 };
 
+// How a context's pixels are used: drawing and reading honour its clip region, a copy's
+// source does not. Drawing into the shared 1x1 default bitmap is refused (empty clip) so
+// that it stays black for every context that holds it.
+enum class Access { Draw, Read, Source };
+
 // Resolves a context; false for a bad handle. The clip may be empty.
-bool ResolveTarget(HDC dc, Context*& context, Target& target, bool useClipRegion = true);
+bool ResolveTarget(HDC dc, Context*& context, Target& target, Access access = Access::Draw);
 
 // Intersects a logical rectangle (64-bit, half-open) translated by the origin with the clip.
 ClipRect ClipLogical(const Target& target, int64_t left, int64_t top, int64_t right, int64_t bottom);

@@ -177,8 +177,8 @@ BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int
     if (rop != SRCCOPY && rop != SRCAND) return PatternOp(d, r, rop, HBRUSH(context->brush));
     Target s;
     Context* source = nullptr;
-    if (!ResolveTarget(src, source, s, false)) return FALSE;  // a copy reads past its source's clip region
-    // Source position of the destination's target pixel (0, 0), then keep what both can reach.
+    if (!ResolveTarget(src, source, s, Access::Source)) return FALSE;
+    // Offset from each destination pixel to its source pixel; keep the part the source holds.
     int64_t srcLeft, srcTop, unused;
     Extent(srcX, width, srcLeft, unused);
     Extent(srcY, height, srcTop, unused);
@@ -250,7 +250,7 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
 COLORREF GetPixel(HDC dc, int x, int y) {
     Context* context = nullptr;
     Target t;
-    if (!ResolveTarget(dc, context, t)) return CLR_INVALID;
+    if (!ResolveTarget(dc, context, t, Access::Read)) return CLR_INVALID;
     const ClipRect r = ClipLogical(t, x, y, int64_t(x) + 1, int64_t(y) + 1);
     if (r.Empty()) return CLR_INVALID;
     return ToColour(*RowAt(t, r.left, r.top));

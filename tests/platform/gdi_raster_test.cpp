@@ -38,6 +38,9 @@ TEST_F(GdiRaster, NewContextHoldsDefaultsAndABlackOnePixelBitmap) {
     EXPECT_EQ(SelectObject(fresh, HBRUSH(GetStockObject(BLACK_BRUSH))), HBRUSH(GetStockObject(WHITE_BRUSH)));
     EXPECT_TRUE(SelectObject(fresh, HFONT(GetStockObject(DEFAULT_GUI_FONT))));
 
+    // Drawing into the shared default bitmap is refused, so it stays black for everyone.
+    EXPECT_TRUE(PatBlt(fresh, 0, 0, 1, 1, WHITENESS));
+    EXPECT_EQ(GetPixel(fresh, 0, 0), RGB(0, 0, 0));
     Clear(RGB(9, 9, 9));
     EXPECT_TRUE(BitBlt(dc, 3, 4, 1, 1, fresh, 0, 0, SRCCOPY));
     expectPixel(S(), 3, 4, kBlack);
