@@ -174,7 +174,8 @@ struct ObjectCounts {
     int regions = 0;
     int Total() const { return contexts + pens + brushes + fonts + bitmaps + regions; }
 };
-// Objects created and not yet deleted (stock objects excluded).
+// Objects created and not yet released (stock objects excluded). An object deleted while
+// still selected counts until its context lets go of it.
 ObjectCounts LiveObjects();
 
 }  // namespace gdi

@@ -186,9 +186,14 @@ TEST_F(GdiRaster, OverlappingCopiesWithinOneBitmap) {
     for (DWORD rop : {SRCCOPY, SRCAND}) {
         for (const auto& shift : shifts) {
             SCOPED_TRACE(std::to_string(shift.dx) + "," + std::to_string(shift.dy) + (rop == SRCAND ? " and" : " copy"));
-            Surface& s = const_cast<Surface&>(S());
-            for (size_t i = 0; i < s.pixels.size(); ++i) s.pixels[i] = uint32_t(i * 2654435761u) & 0xFFFFFF;
-            const Surface before = s;
+            std::vector<uint32_t> noise(size_t(kWidth) * kHeight);
+            for (size_t i = 0; i < noise.size(); ++i) noise[i] = uint32_t(i * 2654435761u) & 0xFFFFFF;
+            HBITMAP picture = gdi::CreateBitmapFromPixels(kWidth, kHeight, noise.data());
+            SelectObject(dc, picture);
+            DeleteObject(bitmap);
+            bitmap = picture;
+            const Surface before = S();
+            const Surface& s = S();
             const int x = 4, y = 3, w = 7, h = 5;
             BitBlt(dc, x + shift.dx, y + shift.dy, w, h, dc, x, y, rop);
             for (int j = 0; j < h; ++j) {
