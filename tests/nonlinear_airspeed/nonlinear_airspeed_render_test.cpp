@@ -328,3 +328,24 @@ TEST_F(NonLinearAirspeedRender, LeavesTheContextAsItFoundIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every speed the flight state can hold, with every kind of trend: nothing is drawn left of
+// the tape or right of the trend bar, and the trend bar never leaves the surface's rows.
+TEST_F(NonLinearAirspeedRender, EverySpeedStaysWithinTheTapeAndTrendColumns) {
+    for (float acceleration : {-20.0f, -5.0f, 0.0f, 5.0f, 20.0f}) {
+        for (int tenths = 0; tenths <= 7800; tenths += 3) {
+            const float airspeed = float(tenths) / 10.0f;
+            const Surface& s = Draw(airspeed, acceleration);
+            for (int y = 0; y < 380; ++y) {
+                ASSERT_EQ(s.Row(y)[39], kLightGrey) << airspeed << " kt, " << acceleration << " kt/s, row " << y;
+                ASSERT_EQ(s.Row(y)[108], kLightGrey) << airspeed << " kt, " << acceleration << " kt/s, row " << y;
+            }
+            ASSERT_GE(nonLinearAirspeedTape.trendY, 0) << airspeed << " kt, " << acceleration << " kt/s";
+            ASSERT_LT(nonLinearAirspeedTape.trendY, 380) << airspeed << " kt, " << acceleration << " kt/s";
+        }
+    }
+}
+
+}  // namespace

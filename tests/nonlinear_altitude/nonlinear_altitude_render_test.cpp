@@ -3,6 +3,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "tests/tapes/render_checks.h"
 
@@ -152,6 +153,26 @@ TEST_F(NonLinearAltitudeRender, LeavesPenFontAndTextStateAsItFoundThem) {
     EXPECT_EQ(SelectObject(dc, oldPen), demoApp.redPen);
     EXPECT_EQ(SelectObject(dc, oldFont), demoApp.titleFont);
     EXPECT_EQ(gdi::LiveObjects().Total(), before.Total());
+}
+
+}  // namespace
+
+namespace {
+
+// Every altitude the flight state can hold draws within the tape: its frame's outer column
+// and the rows of the drum window's edges keep the background picture's colours.
+TEST_F(NonLinearAltitudeRender, EveryAltitudeDrawsInsideTheFrame) {
+    const Surface& s = Draw(0.0f);
+    std::vector<uint32_t> frame;
+    for (int y = 0; y < 362; ++y)
+        frame.push_back(s.Row(y)[0]);
+    for (int a = 0; a <= 55000; a += 7) {
+        Draw(float(a));
+        for (int y = 0; y < 362; ++y)
+            ASSERT_EQ(s.Row(y)[0], frame[size_t(y)]) << a << " ft, row " << y;
+        ASSERT_GE(groundY, 205) << a;
+        ASSERT_LE(groundY, 362) << a;
+    }
 }
 
 }  // namespace
