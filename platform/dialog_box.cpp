@@ -220,6 +220,7 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, ResourceName name, HWND owner, DLGPR
         s.modalDialogs.push_back(dialog);
         ended = RunModalLoop(dialog, &quitCode);
         std::erase(s.modalDialogs, dialog);
+        s.wakeModalLoop = false;
     }
 
     Window* d = Find(dialog);
@@ -239,7 +240,6 @@ BOOL EndDialog(HWND dialog, INT_PTR result) {
     w->dialog->ended = true;
     w->dialog->result = result;
     ShowWindow(dialog, SW_HIDE);
-    // Wakes the modal loop, which checks for the end after every message.
-    PostMessageA(dialog, WM_NULL, 0, 0);
+    Sys().wakeModalLoop = true;
     return TRUE;
 }

@@ -1,5 +1,6 @@
 // The headless host: windows in memory, a virtual clock and injected input.
 #include <algorithm>
+#include <memory>
 
 #include "platform/host.h"
 #include "platform/host_factories.h"
@@ -17,8 +18,9 @@ constexpr int kPumpLimit = 1000000;
 struct HeadlessState {
     uint64_t now = 0;
     WPARAM buttons = 0;
-    std::function<bool()> idle;
-    std::function<bool(MSG*)> filter;
+    // Shared so that a handler that replaces itself while running stays alive, and keeps its state.
+    std::shared_ptr<std::function<bool()>> idle;
+    std::shared_ptr<std::function<bool(MSG*)>> filter;
     bool running = false;
 };
 
@@ -39,8 +41,8 @@ public:
     uint64_t NowMs() override { return H().now; }
     bool PollInput() override { return false; }
     bool WaitForInput(uint64_t) override {
-        std::function<bool()> idle = H().idle;
-        return idle && idle();
+        std::shared_ptr<std::function<bool()>> idle = H().idle;
+        return idle && *idle && (*idle)();
     }
     void Present() override {
         for (HWND top : Sys().topLevels) {
@@ -77,7 +79,7 @@ void Pump() {
     MSG msg;
     for (int n = 0; n < kPumpLimit && FetchMessage(&msg, HWND(), 0, 0, true, false); ++n) {
         if (ModalDialogMessage(&msg)) continue;
-        if (std::function<bool(MSG*)> filter = H().filter; filter && filter(&msg)) continue;
+        if (auto filter = H().filter; filter && *filter && (*filter)(&msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
@@ -107,9 +109,13 @@ void Stall(int milliseconds) {
 
 unsigned long long NowMs() { return H().now; }
 
-void SetIdleHandler(std::function<bool()> handler) { H().idle = std::move(handler); }
+void SetIdleHandler(std::function<bool()> handler) {
+    H().idle = std::make_shared<std::function<bool()>>(std::move(handler));
+}
 
-void SetPumpFilter(std::function<bool(MSG*)> filter) { H().filter = std::move(filter); }
+void SetPumpFilter(std::function<bool(MSG*)> filter) {
+    H().filter = std::make_shared<std::function<bool(MSG*)>>(std::move(filter));
+}
 
 void MouseMove(HWND topLevel, int x, int y) {
     DeliverMouse(topLevel, WM_MOUSEMOVE, x, y, H().buttons);

@@ -234,6 +234,7 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
 BOOL ShowWindow(HWND window, int command);
 BOOL UpdateWindow(HWND window);
 BOOL EnableWindow(HWND window, BOOL enable);
+BOOL IsWindowEnabled(HWND window);
 HWND GetParent(HWND window);
 int GetDlgCtrlID(HWND window);
 HWND GetDlgItem(HWND dialog, int id);

@@ -134,6 +134,12 @@ BOOL GetMessageA(MSG* msg, HWND window, UINT first, UINT last) {
     State& s = Sys();
     for (;;) {
         if (FetchMessage(msg, window, first, last, true, true)) return msg->message == WM_QUIT ? FALSE : TRUE;
+        if (s.wakeModalLoop) {
+            // Lets a modal loop see that its dialog ended while it was waiting for input.
+            s.wakeModalLoop = false;
+            *msg = Make(HWND(), WM_NULL, 0, 0);
+            return TRUE;
+        }
         s.host->Present();
         if (!s.host->WaitForInput(NextTimerDeadline())) PostQuitMessage(headless::kIdleQuitCode);
         if (!s.host) return -1;

@@ -115,6 +115,9 @@ void FreeWindow(HWND handle) {
     if (s.focus == handle) s.focus = HWND();
     if (s.capture == handle) s.capture = HWND();
     if (s.active == handle) s.active = HWND();
+    if (std::find(s.modalDialogs.begin(), s.modalDialogs.end(), handle) != s.modalDialogs.end()) {
+        s.wakeModalLoop = true;
+    }
     s.windows.erase(handle.value);
 }
 
@@ -323,6 +326,11 @@ BOOL EnableWindow(HWND handle, BOOL enable) {
     }
     SendMessageA(handle, WM_ENABLE, enable ? TRUE : FALSE, 0);
     return wasDisabled ? TRUE : FALSE;
+}
+
+BOOL IsWindowEnabled(HWND handle) {
+    Window* w = Find(handle);
+    return w && w->Enabled() ? TRUE : FALSE;
 }
 
 HWND GetParent(HWND handle) {

@@ -95,6 +95,7 @@ struct State {
     int modifiers = 0;  // headless::kShift | kCtrl | kAlt as last reported by the host
     int invalidWindows = 0;
     std::vector<HWND> modalDialogs;  // innermost last
+    bool wakeModalLoop = false;      // a modal dialog ended while its loop was waiting
     std::function<bool(MSG&)> pumpFilter;
 };
 
