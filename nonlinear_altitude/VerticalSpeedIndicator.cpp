@@ -15,9 +15,10 @@ constexpr double kLinearScale = 0.14;  // rows per foot in the linear zones
 constexpr int kNearReadoutFeet = 11;   // a prediction this close to the tens sits on the readout
 constexpr COLORREF kSpeedTextColour = RGB(253, 252, 215);
 
-// NaN gives 0 and the range is clamped, so no conversion overflows.
+// NaN gives 0 and the range is clamped well inside int, so neither the conversion nor the
+// differences and sums of two such values overflow.
 int TruncToInt(double x) {
-    constexpr double kLimit = 1 << 30;
+    constexpr double kLimit = 1 << 28;
     if (!(x == x))
         return 0;
     if (x > kLimit)

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <utility>
 #include <string>
 
 #include "tests/tapes/render_checks.h"
@@ -156,6 +158,19 @@ TEST_F(VerticalSpeedBox, StaysDefinedWhereTheScaleTopMeetsTheZone) {
             last = row;
         }
         EXPECT_EQ(last, 0) << a;
+    }
+}
+
+TEST_F(VerticalSpeedBox, ValuesOutsideTheFlightRangeStillGiveARowOnTheTape) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::pair<float, float> cases[] = {{nan, 0.0f}, {0.0f, nan}, {1e30f, 1e30f}, {-1e30f, 5.0f},
+                                             {inf, -inf}, {-5.0f, 0.0f}, {2e9f, -4e9f}};
+    for (auto [altitude, speed] : cases) {
+        nonLinearAltitudeTape.Overlay(panel, altitude, speed, kTapeX, kTapeY);
+        const int row = vsiPrevBox.top + 9;
+        EXPECT_GE(row, 0) << altitude << " " << speed;
+        EXPECT_LE(row, 362) << altitude << " " << speed;
     }
 }
 
