@@ -30,9 +30,6 @@ void OpenAndClose(DialogVisit& visit, const std::function<void()>& open) {
             visit.opened = true;
             visit.dialog = tops[1];
             visit.close(visit.dialog);
-            // The headless input calls dispatch what they inject themselves; wake the
-            // modal loop so that it sees the box has ended, as the next real event would.
-            PostMessageA(demoApp.mainWindow, WM_NULL, 0, 0);
             return true;
         }
         return false;
