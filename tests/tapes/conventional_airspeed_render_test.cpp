@@ -161,6 +161,7 @@ TEST_F(ConventionalAirspeed, ReadoutRollsItsLastDigit) {
     std::set<int> slidBy7 = Span(185, 191);
     slidBy7.insert({193, 194, 195, 196});
     const ReadoutCase cases[] = {
+        {0.0f, 10, Span(186, 196)},    // "0", "0" on baseline 197, "1" above the window
         {250.0f, 20, Span(186, 196)},  // "25", "0" on baseline 197, "1" above the window
         {259.7f, 20, slidBy8},         // "26", both "0" slid down by 8: baselines 193 and 205
         {9.6f, 10, slidBy7},           // "1": the leading digits switch at the half knot

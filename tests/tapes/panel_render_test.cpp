@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/tapes/render_checks.h"
 
@@ -75,7 +76,12 @@ TEST_F(PanelRendering, OnlyTheNonLinearAltitudePanelHasTheBrownBar) {
 TEST_F(PanelRendering, AClockTickLeavesTheTopRowsOfTheAirspeedPanels) {
     Scribble(0, RECT{0, 0, 220, 2});
     Scribble(1, RECT{0, 0, 220, 2});
+    // The surface's last two rows fall below panel 0, on the band between the halves,
+    // whose black line on row 381 they must not reach.
+    const std::vector<uint32_t> bandBefore(Screen().Row(380), Screen().Row(382));
+    ASSERT_NE(Screen().Row(381)[10], kLightGrey);
     demoApp.OnClockTick();
+    EXPECT_EQ(std::vector<uint32_t>(Screen().Row(380), Screen().Row(382)), bandBefore);
     PictureOnFailure picture(Screen(), "tick_top_rows");
     for (int panel : {0, 1}) {
         for (int x = 0; x < 220; ++x) {
