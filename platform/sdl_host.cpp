@@ -308,6 +308,18 @@ std::unique_ptr<Host> MakeSdlHost(std::string* error) {
         SDL_Quit();
         return nullptr;
     }
+    // Without a display SDL falls back to a driver that shows nothing; only an explicit
+    // SDL_VIDEODRIVER may choose one of those.
+    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    bool invisible = driver == "offscreen" || driver == "dummy" || driver == "evdev";
+    if (invisible && !SDL_getenv("SDL_VIDEODRIVER")) {
+        SDL_VideoQuit();
+        std::string reason = "no display available";
+        if (SDL_VideoInit("x11") != 0) reason += std::string(" (x11: ") + SDL_GetError() + ")";
+        if (error) *error = reason;
+        SDL_Quit();
+        return nullptr;
+    }
     SDL_StartTextInput();
     return std::make_unique<SdlHost>();
 }
