@@ -15,6 +15,7 @@ constexpr int kAbout = 104;
 // What a test does once the About box is open: inspects it and closes it.
 struct DialogVisit {
     bool opened = false;
+    bool stuck = false;  // the box was still waiting after `close`
     HWND dialog;
     std::function<void(HWND)> close;
 };
@@ -32,6 +33,7 @@ void OpenAndClose(DialogVisit& visit, const std::function<void()>& open) {
             visit.close(visit.dialog);
             return true;
         }
+        if (visit.opened) visit.stuck = true;
         return false;
     });
     open();
@@ -59,6 +61,7 @@ TEST_F(AboutBoxTest, AcceleratorsOpenItWhileTheMainWindowHasTheKeyboard) {
         visit.close = [](HWND dialog) { headless::Key(dialog, VK_ESCAPE); };
         OpenAndClose(visit, [&] { headless::Key(Main(), k.key, k.modifiers, k.character); });
         EXPECT_TRUE(visit.opened);
+        EXPECT_FALSE(visit.stuck);
         EXPECT_EQ(headless::TopLevelWindows().size(), 1u);
         EXPECT_TRUE(IsWindow(Main()));
     }
@@ -114,7 +117,11 @@ TEST_F(AboutBoxTest, ClosedByOkEscapeAndTheCloseBox) {
         const char* what;
         std::function<void(HWND)> close;
     } ways[] = {
-        {"OK", [](HWND dialog) { headless::Key(dialog, VK_RETURN); }},
+        {"OK clicked", [](HWND dialog) {
+             const RECT ok = RectInTop(dialog, GetDlgItem(dialog, IDOK));
+             headless::Click(dialog, (ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2);
+         }},
+        {"Enter on the default OK button", [](HWND dialog) { headless::Key(dialog, VK_RETURN); }},
         {"Escape", [](HWND dialog) { headless::Key(dialog, VK_ESCAPE); }},
         {"close box", [](HWND dialog) { headless::RequestClose(dialog); }},
     };
@@ -124,6 +131,7 @@ TEST_F(AboutBoxTest, ClosedByOkEscapeAndTheCloseBox) {
         visit.close = way.close;
         OpenAndClose(visit, [&] { SendMessageA(Main(), WM_COMMAND, kAbout, 0); });
         EXPECT_TRUE(visit.opened);
+        EXPECT_FALSE(visit.stuck);
         EXPECT_FALSE(IsWindow(visit.dialog));
         EXPECT_EQ(headless::TopLevelWindows().size(), 1u);
     }

@@ -34,12 +34,14 @@ void StopApp() {
     host::Stop();
 }
 
-RECT RectInMain(HWND window) {
+RECT RectInMain(HWND window) { return RectInTop(demoApp.mainWindow, window); }
+
+RECT RectInTop(HWND topLevel, HWND window) {
     RECT mainOuter;
     RECT mainClient;
     RECT r;
-    GetWindowRect(demoApp.mainWindow, &mainOuter);
-    GetClientRect(demoApp.mainWindow, &mainClient);
+    GetWindowRect(topLevel, &mainOuter);
+    GetClientRect(topLevel, &mainClient);
     GetWindowRect(window, &r);
     // The frame is as wide on the left, right and bottom; the caption adds to the top.
     const int side = ((mainOuter.right - mainOuter.left) - mainClient.right) / 2;

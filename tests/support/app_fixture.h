@@ -21,7 +21,8 @@ bool StartApp();
 // Destroys what is left, clears the idle handler and pump filter, stops the host.
 void StopApp();
 
-// The rectangle of a window in the main window's client coordinates.
+// The rectangle of a window in the client coordinates of a top-level window.
+RECT RectInTop(HWND topLevel, HWND window);
 RECT RectInMain(HWND window);
 // Clicks the middle of a child of the main window.
 void ClickControl(HWND control);
