@@ -8,15 +8,13 @@ namespace win {
 
 void Control::Redraw() const { InvalidateRect(self, nullptr, FALSE); }
 
-bool Control::Alive() const {
-    Window* w = Find(self);
-    return w && w->control.get() == this && !w->destroying;
-}
-
 bool Control::NotifyParent(UINT message, WPARAM wParam) {
-    HWND parent = GetParent(self);
-    SendMessageA(parent, message, wParam, LPARAM(self.value));
-    return Alive();
+    // The parent may destroy this control: afterwards only copies taken before may be read.
+    HWND window = self;
+    const Control* before = this;
+    SendMessageA(GetParent(window), message, wParam, LPARAM(window.value));
+    Window* w = Find(window);
+    return w && w->control.get() == before && !w->destroying;
 }
 
 DWORD Control::Style() const {

@@ -38,8 +38,8 @@ struct Control {
     virtual void Paint(HDC dc, const RECT& client) = 0;
 
     void Redraw() const;
-    bool Alive() const;  // false once a notification has destroyed this control's window
-    // Sends a notification to the parent; returns Alive() afterwards.
+    // Sends a notification to the parent; false when the parent destroyed this control, which
+    // must then not be touched again.
     bool NotifyParent(UINT message, WPARAM wParam);
     DWORD Style() const;
     bool Enabled() const;
