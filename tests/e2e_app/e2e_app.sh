@@ -76,14 +76,21 @@ need_tools() {
 }
 
 start_watchdog() {  # seconds: ends a stuck run through the TERM trap
-    ( sleep "$1"; kill -TERM $$ ) 2>/dev/null &
+    # Detached from our output, so that CTest does not wait for it, and taking its sleep
+    # along when cleanup stops it.
+    (
+        sleep "$1" &
+        sleeper=$!
+        trap 'kill $sleeper 2>/dev/null; exit 0' TERM
+        wait $sleeper && kill -TERM $$
+    ) </dev/null >/dev/null 2>&1 &
     watchdog_pid=$!
 }
 
 start_xvfb() {
     local i
     : >"$out/display"
-    Xvfb -displayfd 3 -screen 0 1024x900x24 -nolisten tcp 3>"$out/display" 2>"$out/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 1024x900x24 -nolisten tcp 3>"$out/display" </dev/null >"$out/xvfb.log" 2>&1 &
     xvfb_pid=$!
     for i in $(seq 100); do
         grep -q '^[0-9]' "$out/display" 2>/dev/null && break
@@ -176,7 +183,7 @@ diff_rows() {  # a b x y w h -> "first last" or "none"
 # --- input -------------------------------------------------------------------------
 
 click() {  # x y (client coordinates)
-    timeout $((5 * slow)) xdotool mousemove --sync --window "$win" "$1" "$2" click 1 \
+    timeout $((5 * slow)) xdotool mousemove --window "$win" "$1" "$2" click 1 \
         || fail "click at ($1, $2) failed"
     sleep 0.05
 }
@@ -340,14 +347,14 @@ scenario_presets() {
 }
 
 # One bar: line up, line down, page up (shaft above the thumb), page down (below it).
-# With a visible readout the readout shows each step; line down and page down bring back
-# the picture of before. Without one, the panels of the quantity show it.
-scroll_bar() {  # name bar-left bar-top bar-height readout|- "shown panels" "other panels"
-    local name=$1 left=$2 top=$3 height=$4 readout=$5 shown=$6 other=$7
+# Each step shows in the quantity's readout, or, for the bars whose readouts are hidden,
+# in its panel. Paging down after paging up returns the thumb to where the arrows left it,
+# so the picture must be the one after the arrows. (Arrows do not always undo each other:
+# the start-up -1000 fpm sits at position 103, which means -900 fpm once the bar moves.)
+scroll_bar() {  # name bar-left bar-top bar-width bar-height area "other panels"
+    local name=$1 left=$2 top=$3 height=$5 area=$6 other=$7
     local x=$((left + 12)) up_y=$((top + 6)) down_y=$((top + height - 7))
     local above_y=$((top + 30)) below_y=$((top + height - 30))
-    local area
-    if [ "$readout" = - ]; then area=$shown; else area=$readout; fi
     local -a panels_other
     read -r -a panels_other <<<"$other"
 
@@ -355,34 +362,28 @@ scroll_bar() {  # name bar-left bar-top bar-height readout|- "shown panels" "oth
     click "$x" "$up_y"
     await differ "${name}_0" "${name}_lineup" $area "$name: the up arrow changes the value"
     click "$x" "$down_y"
-    if [ "$readout" = - ]; then
-        await differ "${name}_lineup" "${name}_linedown" $area "$name: the down arrow changes the value"
-    else
-        await same "${name}_0" "${name}_linedown" $area "$name: the down arrow undoes the up arrow"
-    fi
+    await differ "${name}_lineup" "${name}_linedown" $area "$name: the down arrow changes the value"
     click "$x" "$above_y"
     await differ "${name}_linedown" "${name}_pageup" $area "$name: the shaft above the thumb pages up"
     click "$x" "$below_y"
-    if [ "$readout" = - ]; then
-        await differ "${name}_pageup" "${name}_pagedown" $area "$name: the shaft below the thumb pages down"
-    else
-        await same "${name}_0" "${name}_pagedown" $area "$name: paging down undoes paging up"
-    fi
+    await same "${name}_linedown" "${name}_pagedown" $area "$name: the shaft below the thumb pages back down"
     local p
     for p in 0 1; do
         expect_same "${name}_0" "${name}_pagedown" "${panels_other[@]:$((p * 4)):4}" \
-            "$name: panels of the other quantities do not change"
+            "$name: panel $p of the other quantities does not change"
     done
 }
 
 scenario_scroll() {
-    # Readout areas only for the visible readouts; panels for the hidden ones.
-    scroll_bar acceleration $accel_bar "$accel_readout" "$panel0" "$panel2 $panel3"
-    scroll_bar airspeed $airspeed_bar - "$panel0" "$panel2 $panel3"
-    scroll_bar vertical_speed $vspeed_bar "$vspeed_readout" "$panel2" "$panel0 $panel1"
-    scroll_bar altitude $altitude_bar - "$panel2" "$panel0 $panel1"
-    expect_differ airspeed_0 airspeed_pagedown $panel1 "airspeed: the conventional tape follows"
-    expect_differ altitude_0 altitude_pagedown $panel3 "altitude: the conventional tape follows"
+    # The visible readouts show their bars; the panels show the bars of the hidden ones.
+    scroll_bar acceleration $accel_bar "$accel_readout" "$panel2 $panel3"
+    scroll_bar airspeed $airspeed_bar "$panel0" "$panel2 $panel3"
+    scroll_bar vertical_speed $vspeed_bar "$vspeed_readout" "$panel0 $panel1"
+    scroll_bar altitude $altitude_bar "$panel2" "$panel0 $panel1"
+    # The arrows of the acceleration bar do undo each other: 5 kts/sec is position 75.
+    expect_same acceleration_0 acceleration_linedown $accel_readout "acceleration: the down arrow undoes the up arrow"
+    expect_differ airspeed_0 airspeed_lineup $panel1 "airspeed: the conventional tape follows"
+    expect_differ altitude_0 altitude_lineup $panel3 "altitude: the conventional tape follows"
     shot final
     expect_same acceleration_0 final $start_rect "scrolling does not start the clock"
 }
@@ -457,8 +458,9 @@ scenario_no_display() {
     [ "$rc" -ne 124 ] || fail "without a display the program did not end within $((20 * slow)) s"
     [ "$rc" -ne 0 ] || fail "without a display the program exited with 0"
     [ "$rc" -lt 128 ] || fail "without a display the program died of signal $((rc - 128))"
-    [ -s "$out/app.stderr" ] || fail "without a display the program said nothing on stderr"
-    log "ok: no display: exit code $rc, stderr: $(head -n 1 "$out/app.stderr")"
+    # Libraries may print their own complaints; the program's message names the program.
+    grep -q '^orvale' "$out/app.stderr" || fail "without a display the program said nothing of its own on stderr"
+    log "ok: no display: exit code $rc, stderr: $(grep '^orvale' "$out/app.stderr" | head -n 1)"
 }
 
 # --- main ----------------------------------------------------------------------------
