@@ -68,6 +68,7 @@ int BoxRow(const NonLinearAltitudeTape& tape, int a, int f) {
         else
             y = d == 0 ? c - z - h : tape.area.top;
     } else {
+        // lo is at most 0 here only for f = 0, which goes to the ground row anyway.
         y = lo > 0 ? c + z + h + CompressedRows(double(lo) - f, span / std::sqrt(double(lo))) : c + z + h;
         if (f == 0)
             y = groundY;
