@@ -21,18 +21,21 @@ Window* ChildAt(Window* w, POINT p) {
 
 HWND SetFocus(HWND window) {
     State& s = Sys();
-    HWND previous = Find(s.focus) ? s.focus : HWND();
+    HWND original = Find(s.focus) ? s.focus : HWND();
     Window* w = Find(window);
     if (window && (!w || w->destroying || !EnabledForInput(w))) return HWND();
-    if (window == previous) return previous;
+    if (window == original) return original;
     if (w) {
         Window* top = TopOf(w);
         if (top && s.active != top->handle && top->Enabled()) Activate(top->handle);
     }
+    // Activation may already have moved the focus (to the top-level window itself).
+    HWND previous = Find(s.focus) ? s.focus : HWND();
+    if (window == previous || (window && !Find(window))) return original;
     s.focus = window;
     if (Find(previous)) SendMessageA(previous, WM_KILLFOCUS, WPARAM(window.value), 0);
     if (window && s.focus == window) SendMessageA(window, WM_SETFOCUS, WPARAM(previous.value), 0);
-    return previous;
+    return original;
 }
 
 HWND GetFocus() { return Find(Sys().focus) ? Sys().focus : HWND(); }

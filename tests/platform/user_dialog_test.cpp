@@ -147,6 +147,29 @@ TEST_F(DialogTest, IsPlacedFromTheTemplateWithItsItemsAndFocus) {
     EXPECT_EQ(result, IDOK);
 }
 
+INT_PTR KeepsItsOwnFocusProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_INITDIALOG) {
+        SetFocus(dialog);  // somewhere other than the OK button, and says so
+        return FALSE;
+    }
+    if (message == WM_COMMAND) EndDialog(dialog, LOWORD(wParam));
+    return FALSE;
+}
+
+TEST_F(DialogTest, AProcedureThatSetsTheFocusItselfKeepsIt) {
+    HWND focused{};
+    headless::SetIdleHandler([&] {
+        std::vector<HWND> tops = headless::TopLevelWindows();
+        if (tops.size() < 2) return false;
+        focused = GetFocus();
+        EXPECT_EQ(focused, tops.back());
+        headless::Key(tops.back(), VK_ESCAPE);
+        return true;
+    });
+    EXPECT_EQ(DialogBoxParamA(kInstance, MAKEINTRESOURCEA(kDialogId), owner, KeepsItsOwnFocusProc, 0), IDCANCEL);
+    EXPECT_TRUE(focused);
+}
+
 TEST_F(DialogTest, TheOwnerIgnoresInputWhileTheDialogIsOpen) {
     RunDialog({[this](HWND) {
                    MessageLog().clear();

@@ -265,4 +265,26 @@ TEST_F(MessagesTest, FocusAndCaptureChangesAreAnnounced) {
     EXPECT_EQ(GetCapture(), HWND());
 }
 
+TEST_F(MessagesTest, FocusInAnotherTopLevelActivatesItAndMovesFocusOnce) {
+    HWND first = MakeTopLevel(200, 200);
+    HWND second = MakeTopLevel(200, 200);
+    HWND child = MakeChild(second, 1, 0, 0, 10, 10);
+    SetFocus(first);
+    MessageLog().clear();
+    EXPECT_EQ(SetFocus(child), first);
+    auto seen = Recorded({WM_ACTIVATE, WM_KILLFOCUS, WM_SETFOCUS});
+    int killsOfFirst = 0, setsOfChild = 0;
+    for (const RecordedMessage& m : seen) {
+        killsOfFirst += m.message == WM_KILLFOCUS && m.window == first;
+        setsOfChild += m.message == WM_SETFOCUS && m.window == child;
+    }
+    EXPECT_EQ(killsOfFirst, 1);
+    EXPECT_EQ(setsOfChild, 1);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen[0].window, first);
+    EXPECT_EQ(seen[0].message, UINT(WM_ACTIVATE));
+    EXPECT_EQ(LOWORD(seen[0].wParam), WA_INACTIVE);
+    EXPECT_EQ(GetFocus(), child);
+}
+
 }  // namespace
