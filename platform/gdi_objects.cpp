@@ -1,6 +1,5 @@
 // Object lifetimes: creation, selection, deletion and the stock objects.
 #include <algorithm>
-#include <cstring>
 #include <new>
 
 #include "platform/gdi_objects.h"
