@@ -81,16 +81,9 @@ private:
         HWND dialog = reliability::OpenDialog();
         if (!dialog || stopped_) return false;
         if (!IsWindowVisible(dialog)) {
-            // Ended by input this handler pumped: wake its loop, which only checks for the
-            // end after a message (see ModalIdle.EscapeFromTheIdleHandlerEndsTheAboutBox).
-            if (wakeUps_++ >= kClosingAttempts) {
-                Fail("a hidden dialog's modal loop does not end");
-                return false;
-            }
-            PostMessageA(dialog, WM_NULL, 0, 0);
-            return true;
+            Fail("the modal loop of an ended (hidden) dialog keeps waiting");
+            return false;
         }
-        wakeUps_ = 0;
         if (dialog != lastDialog_) {
             lastDialog_ = dialog;
             ++dialogsOpened_;
@@ -294,7 +287,6 @@ private:
     long dialogEvents_ = 0;
     long dialogsOpened_ = 0;
     int closingAttempts_ = 0;
-    int wakeUps_ = 0;
     HWND lastDialog_;
     bool stopped_ = false;
     std::array<std::string, kHistory> history_;

@@ -20,25 +20,24 @@ TEST(ShortRun, StartAboutTicksAndTeardown) {
     // The About box first: the accelerator works while the main window has the focus,
     // which a click on a control would take away. Inside it time passes, then Escape.
     bool sawAbout = false;
-    bool woken = false;
+    bool waitedAfterEscape = false;
     headless::SetIdleHandler([&] {
         HWND dialog = reliability::OpenDialog();
         if (!dialog) return false;
-        if (!sawAbout) {
-            sawAbout = true;
-            headless::Run(kMsInsideAbout);
-            headless::Key(dialog, VK_ESCAPE, 0, 0x1B);
-            return true;
+        if (sawAbout) {
+            // Escape should have ended the loop; returning false ends it with WM_QUIT.
+            waitedAfterEscape = true;
+            return false;
         }
-        // Escape ended it; its loop notices at the next message (see ModalIdle).
-        if (IsWindowVisible(dialog) || woken) return false;
-        woken = true;
-        PostMessageA(dialog, WM_NULL, 0, 0);
+        sawAbout = true;
+        headless::Run(kMsInsideAbout);
+        headless::Key(dialog, VK_ESCAPE, 0, 0x1B);
         return true;
     });
     headless::Key(main, VK_OEM_2, headless::kAlt | headless::kShift, '?');
     headless::SetIdleHandler(nullptr);
     EXPECT_TRUE(sawAbout) << "Alt+? did not open the About box";
+    EXPECT_FALSE(waitedAfterEscape) << "the About box's loop kept waiting after Escape";
     EXPECT_EQ(reliability::OpenDialog(), HWND()) << "Escape did not close the About box";
     EXPECT_EQ(demoApp.flight.timerId, -1) << "the clock started by itself";
     ASSERT_TRUE(IsWindow(main));
