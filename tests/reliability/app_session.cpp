@@ -144,4 +144,57 @@ std::string FlightOutOfLimits() {
     return problems;
 }
 
+namespace {
+
+std::string WindowText(HWND window) {
+    char text[128] = "";
+    GetWindowTextA(window, text, int(sizeof text));
+    return text;
+}
+
+// The acceleration readout as a person reads it: multiples of 0.2 with one decimal, the
+// point kept and a zero after it dropped ("5.", "19.8", "-0.4").
+std::string AccelerationText(float acceleration) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", double(acceleration));
+    std::string digits = text;
+    if (digits.size() >= 2 && digits.back() == '0') digits.pop_back();
+    return digits + " kts/sec";
+}
+
+}  // namespace
+
+std::string ControlsOutOfStep() {
+    const DemoApp& a = demoApp;
+    const FlightState& f = a.flight;
+    char text[256];
+    for (int i = 0; i < 4; ++i) {
+        const int position = GetScrollPos(a.scrollBars[i], SB_CTL);
+        if (position < 0 || position > f.scrollRange) {
+            std::snprintf(text, sizeof text, "scroll bar %d at %d, outside 0..%d; ", i, position, f.scrollRange);
+            return text;
+        }
+    }
+    const double fifths = double(f.acceleration) * 5.0;
+    if (std::fabs(fifths - std::nearbyint(fifths)) > 1e-3) {
+        std::snprintf(text, sizeof text, "acceleration %.9g is not a multiple of 0.2; ", double(f.acceleration));
+        return text;
+    }
+    const std::string acceleration = WindowText(a.readouts[0]);
+    if (acceleration != AccelerationText(f.acceleration)) {
+        std::snprintf(text, sizeof text, "acceleration readout \"%s\" for %.9g; ", acceleration.c_str(),
+                      double(f.acceleration));
+        return text;
+    }
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "%d fpm", int(f.verticalSpeed));
+    const std::string verticalSpeed = WindowText(a.readouts[2]);
+    if (verticalSpeed != expected) {
+        std::snprintf(text, sizeof text, "vertical speed readout \"%s\" for %.9g; ", verticalSpeed.c_str(),
+                      double(f.verticalSpeed));
+        return text;
+    }
+    return "";
+}
+
 }  // namespace reliability

@@ -46,5 +46,10 @@ long long ResidentBytes();
 
 // Empty when every flight value lies within its limits, else what is wrong.
 std::string FlightOutOfLimits();
+// Empty when the controls agree with the flight: every thumb inside 0..200, the
+// acceleration a multiple of 0.2 (all that the bar and the presets can set), and the two
+// visible readouts showing the current acceleration and vertical speed (which the clock
+// never changes). Else what is wrong.
+std::string ControlsOutOfStep();
 
 }  // namespace reliability

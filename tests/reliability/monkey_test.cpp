@@ -151,11 +151,17 @@ private:
 
         const int kind = Uniform(0, 99);
         char text[160] = "key";
-        if (kind < 20) {
+        if (kind < 19) {
             const int ms = Uniform(0, 40);
             std::snprintf(text, sizeof text, "run %d ms", ms);
             Record(text);
             headless::Run(ms);
+        } else if (kind < 20) {
+            // The program stalls: the clock catches up with one tick, not a burst.
+            const int ms = Uniform(40, 3000);
+            std::snprintf(text, sizeof text, "stall %d ms", ms);
+            Record(text);
+            headless::Stall(ms);
         } else if (kind < 35) {
             POINT p = RandomPoint(target);
             Describe(text, sizeof text, "click", target, p);
@@ -269,7 +275,8 @@ private:
             Fail(std::string("the main window was destroyed by ") + after);
             return;
         }
-        const std::string problem = reliability::FlightOutOfLimits();
+        std::string problem = reliability::FlightOutOfLimits();
+        if (problem.empty()) problem = reliability::ControlsOutOfStep();
         if (!problem.empty()) Fail(problem + "after " + after);
     }
 
