@@ -413,6 +413,19 @@ scenario_about() {
     await_about_gone "Return"
     log "ok: Return (the default OK button) closes the About window"
 
+    # Its close box (the window manager's close request) closes only the box.
+    if [ -x "$send_close" ]; then
+        focus "$win"
+        key alt+question
+        about=$(timeout $((10 * slow)) xdotool search --sync --onlyvisible --name '^About$' 2>/dev/null | head -n 1)
+        [ -n "$about" ] || fail "Alt+? did not open the About window a second time"
+        timeout 5 "$send_close" "$about" || fail "send_close failed"
+        await_about_gone "the close box"
+        sleep 0.2
+        exited "$app_pid" && fail "closing the About box ended the program"
+        log "ok: the About box's close box closes it and nothing else"
+    fi
+
     # The main window answers input again once the box is gone.
     shot after_about
     click $start_xy
