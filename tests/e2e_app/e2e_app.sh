@@ -243,6 +243,12 @@ scenario_startup() {
     grep -q "Width: $client_w\$" <<<"$geometry" && grep -q "Height: $client_h\$" <<<"$geometry" \
         || fail "client area is not ${client_w}x${client_h}: $(grep -E 'Width|Height' <<<"$geometry" | tr -s ' \n' ' ')"
     log "ok: client area ${client_w}x${client_h}"
+    # No window manager here: the client sits where the program put it, at the top left.
+    local left top
+    left=$(awk -F: '/Absolute upper-left X/ {print $2 + 0}' <<<"$geometry")
+    top=$(awk -F: '/Absolute upper-left Y/ {print $2 + 0}' <<<"$geometry")
+    [ "$left" -lt 20 ] && [ "$top" -lt 40 ] || fail "the window is not at the top left: client at ($left, $top)"
+    log "ok: at the top left of the screen (client at $left, $top)"
     if command -v xprop >/dev/null; then
         local hints
         hints=$(xprop -id "$win" WM_NORMAL_HINTS)
@@ -250,6 +256,8 @@ scenario_startup() {
             && grep -q "maximum size: $client_w by $client_h" <<<"$hints" \
             || fail "the window can be resized: $hints"
         log "ok: fixed size (minimum = maximum)"
+        xprop -id "$win" _NET_WM_ICON | grep -q 'Icon (' || fail "the window has no icon"
+        log "ok: the window has an icon"
     fi
 
     shot start
