@@ -325,3 +325,9 @@ std::unique_ptr<Host> MakeSdlHost(std::string* error) {
 }
 
 }  // namespace win
+
+#if defined(__SANITIZE_ADDRESS__)
+// libdbus, which SDL's video initialisation uses, keeps one buffer until the process ends;
+// leak checks of programs using this host should report only leaks of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif
