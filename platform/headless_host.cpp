@@ -140,8 +140,14 @@ void Click(HWND topLevel, int x, int y) {
 }
 
 void Wheel(HWND topLevel, int x, int y, int notches) {
-    DeliverMouse(topLevel, WM_MOUSEWHEEL, x, y, MAKEWPARAM(int(H().buttons), notches * WHEEL_DELTA));
-    Pump();
+    // The delta travels in 16 bits: many notches arrive as several wheel messages.
+    constexpr int kMaxNotchesPerMessage = 200;
+    do {
+        int n = std::clamp(notches, -kMaxNotchesPerMessage, kMaxNotchesPerMessage);
+        notches -= n;
+        DeliverMouse(topLevel, WM_MOUSEWHEEL, x, y, MAKEWPARAM(int(H().buttons), n * WHEEL_DELTA));
+        Pump();
+    } while (notches != 0);
 }
 
 void KeyDown(HWND topLevel, WORD virtualKey, int modifiers, char character) {

@@ -247,6 +247,7 @@ private:
             case SDL_MOUSEWHEEL: {
                 HWND h = HandleOf(e.wheel.windowID);
                 int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+                notches = std::clamp(notches, -200, 200);  // the delta travels in 16 bits
                 if (!h || notches == 0) return false;
                 int x = 0, y = 0;
                 SDL_GetMouseState(&x, &y);
