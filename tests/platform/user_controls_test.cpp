@@ -351,6 +351,26 @@ TEST_F(ScrollBarTest, TheThumbIsPlacedFromRangeAndPosition) {
     }
 }
 
+TEST_F(ScrollBarTest, FocusIsMarkedOnTheThumb) {
+    RECT thumb{105, ThumbTop() + 2, 117, ThumbTop() + 15};  // inside the raised rings
+    int before = Ink(thumb);
+    SetFocus(bar);
+    headless::Pump();
+    EXPECT_GT(Ink(thumb), before);
+    SetFocus(top);
+    headless::Pump();
+    EXPECT_EQ(Ink(thumb), before);
+}
+
+TEST_F(ScrollBarTest, AnEmptyRangeHasNoThumbAndNoPages) {
+    SetScrollRange(bar, SB_CTL, 0, 0, TRUE);
+    headless::Pump();
+    EXPECT_EQ(GetScrollPos(bar, SB_CTL), 0);
+    headless::Click(top, 110, 150);
+    EXPECT_TRUE(Scrolls().empty());
+    EXPECT_EQ(Ink(RECT{104, 68, 118, 232}), 0) << "a plain shaft";
+}
+
 // ---- static ----
 
 TEST_F(ControlsTest, StaticsShowTheirTextAndHiddenOnesDrawNothing) {

@@ -64,6 +64,27 @@ TEST_F(PaintTest, InvalidatingPartOfAParentRepaintsOnlyTheChildrenUnderIt) {
     EXPECT_EQ(PaintedWindows(), (std::vector<HWND>{top, left}));
 }
 
+TEST_F(PaintTest, HidingOrMovingAChildRepaintsWhatItUncovers) {
+    HWND top = MakeTopLevel(300, 300, WS_POPUP);
+    HWND child = MakeChild(top, 1, 10, 10, 50, 50);
+    HWND sibling = MakeChild(top, 2, 40, 40, 50, 50);
+    headless::Pump();
+    MessageLog().clear();
+    ShowWindow(child, SW_HIDE);
+    headless::Pump();
+    EXPECT_EQ(PaintedWindows(), (std::vector<HWND>{top, sibling}));
+    ShowWindow(child, SW_SHOW);
+    headless::Pump();
+    MessageLog().clear();
+    MoveWindow(child, 200, 200, 50, 50, TRUE);
+    headless::Pump();
+    EXPECT_EQ(PaintedWindows(), (std::vector<HWND>{top, child, sibling}));
+    MessageLog().clear();
+    MoveWindow(child, 100, 100, 50, 50, FALSE);
+    headless::Pump();
+    EXPECT_TRUE(PaintedWindows().empty()) << "no repaint when asked for none";
+}
+
 TEST_F(PaintTest, UpdateWindowPaintsAtOnceWindowAndChildren) {
     RegisterRecordingClass();
     HWND top = CreateWindowExA(0, "RecordingWnd", "", WS_POPUP, 0, 0, 100, 100, HWND(), HMENU(), HINSTANCE(),

@@ -138,6 +138,21 @@ TEST_F(WindowsTest, DestroySendsDestroyToWindowThenChildrenDepthFirst) {
     EXPECT_EQ(SendMessageA(b, WM_USER, 0, 0), 0);
 }
 
+TEST_F(WindowsTest, DestroyingAnOwnerDestroysTheWindowsItOwnsFirst) {
+    HWND owner = MakeTopLevel(300, 300);
+    HWND owned = CreateWindowExA(0, "RecordingWnd", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, owner, HMENU(),
+                                 HINSTANCE(), nullptr);
+    ASSERT_EQ(GetParent(owned), owner);
+    EXPECT_EQ(headless::TopLevelWindows(), (std::vector<HWND>{owner, owned}));
+    MessageLog().clear();
+    DestroyWindow(owner);
+    auto destroys = Recorded({WM_DESTROY});
+    ASSERT_EQ(destroys.size(), 2u);
+    EXPECT_EQ(destroys[0].window, owned);
+    EXPECT_EQ(destroys[1].window, owner);
+    EXPECT_TRUE(headless::TopLevelWindows().empty());
+}
+
 TEST_F(WindowsTest, DestroyFromInsideTheWindowProcedureIsSafe) {
     HWND top = MakeTopLevel(300, 300);
     HWND child = MakeChild(top, 1, 0, 0, 50, 50);
