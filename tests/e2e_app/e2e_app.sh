@@ -66,6 +66,10 @@ exited() {
     [ -z "$state" ] || [ "$state" = Z ]
 }
 
+cpu_ticks() {  # pid -> user + system CPU time in clock ticks
+    awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"
+}
+
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 
 need_tools() {
@@ -278,8 +282,16 @@ scenario_startup() {
     expect_pixel start 44 240 "$tinted_tape" "lower linear zone tint"
     expect_pixel start 46 192 "$black" "airspeed readout window"
 
-    # Stopped clock: nothing moves.
-    sleep 0.5
+    # Stopped clock: nothing moves, and a program with nothing to do sleeps. A quarter of a
+    # core over two seconds is far above an idle loop and far below a busy one.
+    local cpu_before cpu_after hz
+    hz=$(getconf CLK_TCK)
+    cpu_before=$(cpu_ticks "$app_pid")
+    sleep 2
+    cpu_after=$(cpu_ticks "$app_pid")
+    [ $((cpu_after - cpu_before)) -le $((hz / 2)) ] \
+        || fail "the idle program used $((cpu_after - cpu_before)) of $((2 * hz)) CPU ticks in 2 s: a busy loop"
+    log "ok: idle with the clock stopped ($((cpu_after - cpu_before)) CPU ticks in 2 s)"
     shot later
     expect_same start later 0 0 $client_w $client_h "the picture is still while the clock is stopped"
 }
@@ -392,6 +404,26 @@ scenario_scroll() {
     expect_same acceleration_0 acceleration_linedown $accel_readout "acceleration: the down arrow undoes the up arrow"
     expect_differ airspeed_0 airspeed_lineup $panel1 "airspeed: the conventional tape follows"
     expect_differ altitude_0 altitude_lineup $panel3 "altitude: the conventional tape follows"
+
+    # The keyboard moves the bar that has the focus (the last one clicked), the wheel the
+    # bar under the pointer.
+    local accel_x=$((315 + 12)) accel_up_y=$((510 + 6)) vspeed_x=$((409 + 12)) vspeed_y=$((510 + 60))
+    shot keys_0
+    click "$accel_x" "$accel_up_y"
+    await differ keys_0 keys_lineup $accel_readout "keys: the up arrow gives the acceleration bar the focus"
+    focus "$win"
+    key Down
+    await same keys_0 keys_down $accel_readout "keys: Down on the focused bar undoes the up arrow"
+    key Prior
+    await differ keys_down keys_pageup $accel_readout "keys: Page Up on the focused bar"
+    key Next
+    await same keys_0 keys_pagedown $accel_readout "keys: Page Down on the focused bar undoes Page Up"
+    timeout 5 xdotool mousemove --window "$win" "$vspeed_x" "$vspeed_y" click 4 || fail "wheel failed"
+    await differ keys_pagedown wheel_up $vspeed_readout "wheel: up over the vertical speed bar"
+    expect_same keys_pagedown wheel_up $accel_readout "wheel: the focused bar elsewhere stays"
+    timeout 5 xdotool mousemove --window "$win" "$vspeed_x" "$vspeed_y" click 5 || fail "wheel failed"
+    await same keys_pagedown wheel_down $vspeed_readout "wheel: down undoes up"
+
     shot final
     expect_same acceleration_0 final $start_rect "scrolling does not start the clock"
 }
