@@ -111,8 +111,10 @@ start_program() {
     env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY "$program" >"$out/app.stdout" 2>"$out/app.stderr" &
     app_pid=$!
     win=$(timeout $((15 * slow)) xdotool search --sync --onlyvisible --name "^${caption//./\\.}\$" 2>/dev/null | head -n 1)
-    [ -n "$win" ] || fail "no visible window titled \"$caption\""
-    exited "$app_pid" && fail "the program exited during start-up"
+    if [ -z "$win" ]; then
+        exited "$app_pid" && fail "the program exited during start-up"
+        fail "no visible window titled \"$caption\""
+    fi
     sleep 0.2
     log "main window $win, program pid $app_pid"
 }
