@@ -273,7 +273,7 @@ int SetScrollPos(HWND window, int bar, int pos, BOOL redraw) {
     win::ScrollBarControl* c = win::BarOf(window, bar);
     if (!c) return 0;
     int previous = c->SetPos(pos);
-    if (redraw) c->Redraw();
+    if (redraw && c->Pos() != previous) c->Redraw();
     return previous;
 }
 
