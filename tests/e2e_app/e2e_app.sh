@@ -2,9 +2,10 @@
 # Drives the real program as a person would: a private X server (Xvfb), clicks and keys
 # from xdotool, screenshots from ImageMagick checked at pixels the picture fixes.
 #
-#   e2e_app.sh SCENARIO PROGRAM SEND_CLOSE OUTPUT_DIR
+#   e2e_app.sh SCENARIO PROGRAM SEND_CLOSE OUTPUT_DIR [TWIN]
 #
-# Scenarios: startup clock presets scroll about close close_running no_display.
+# Scenarios: startup clock presets scroll about close close_running twin no_display.
+# TWIN (for the twin scenario) renders the same session in the headless host.
 # Exit 0 pass, 1 fail, 77 skip (a tool is missing). Screenshots stay in OUTPUT_DIR.
 set -u
 
@@ -12,6 +13,7 @@ scenario=${1:?scenario}
 program=${2:?program}
 send_close=${3:?send_close tool}
 out=${4:?output directory}
+twin=${5:-}
 
 readonly caption='Quorlan Zeltra Demo v1.14'
 readonly skip_code=77
@@ -505,6 +507,22 @@ scenario_close_running() {
     close_and_expect_exit
 }
 
+# The same clicks in the headless host must end in the same picture: what the screen
+# shows differently was lost between the program's drawing and the display.
+scenario_twin() {
+    [ -n "$twin" ] && [ -x "$twin" ] || skip "no headless twin program"
+    local -a clicks=(327,516 257,510 421,718 491,760 257,780 327,540)
+    local c
+    "$twin" "$out/twin_start.png" || fail "the headless twin failed"
+    await same twin_start screen_start 0 0 $client_w $client_h "the screen shows the start-up picture as drawn"
+    for c in "${clicks[@]}"; do
+        click "${c%,*}" "${c#*,}"
+        sleep 0.2
+    done
+    "$twin" "$out/twin_after.png" "${clicks[@]}" || fail "the headless twin failed"
+    await same twin_after screen_after 0 0 $client_w $client_h "the screen shows the picture after clicks on every bar"
+}
+
 scenario_no_display() {
     local rc
     env -u DISPLAY -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY timeout $((20 * slow)) "$program" \
@@ -525,7 +543,7 @@ start_watchdog $((90 * slow))
 case $scenario in
     no_display)
         scenario_no_display ;;
-    startup|clock|presets|scroll|about|close|close_running)
+    startup|clock|presets|scroll|about|close|close_running|twin)
         need_tools Xvfb xdotool import compare convert xwininfo
         start_xvfb
         start_program
