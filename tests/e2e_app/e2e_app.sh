@@ -442,6 +442,18 @@ scenario_about() {
     [ "$about" != "$win" ] || fail "the About box is not a window of its own"
     log "ok: Alt+? opens the About window ($about)"
     exited "$app_pid" && fail "the program exited with the About box"
+    # It shows something: text and the icon are far darker than its face.
+    local dark
+    timeout 10 import -window "$about" "$out/about.png" || fail "screenshot of the About box failed"
+    dark=$(convert "$out/about.png" -colorspace gray -threshold 30% -negate -format '%[fx:round(mean*w*h)]' info:)
+    [ "${dark:-0}" -ge 100 ] || fail "the About box looks empty ($dark dark pixels)"
+    log "ok: the About box shows text ($dark dark pixels)"
+    # Modal: the main window ignores clicks meanwhile.
+    shot modal_before
+    click $start_xy
+    sleep 0.5
+    shot modal_after
+    expect_same modal_before modal_after 0 0 $client_w $client_h "the main window ignores a click on Start while the About box is open"
     focus "$about"
     key Escape
     await_about_gone "Escape"
