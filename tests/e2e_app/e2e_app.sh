@@ -239,7 +239,7 @@ readonly airspeed_bar="245 480 20 310"
 readonly vspeed_bar="409 510 20 215"
 readonly altitude_bar="479 480 20 310"
 
-readonly grey_190=BEBEBE light_grey=E6E6E6 black=000000 brown=804000
+readonly grey_190=BEBEBE light_grey=E6E6E6 black=000000 brown=804000 trend_grey=808080
 # Grey tape (100, 100, 95) darkened by the linear zone tint (80, 75, 75) by exclusive or.
 readonly tinted_tape=342F14
 
@@ -285,6 +285,10 @@ scenario_startup() {
     expect_pixel start 44 152 "$tinted_tape" "upper linear zone tint"
     expect_pixel start 44 240 "$tinted_tape" "lower linear zone tint"
     expect_pixel start 46 192 "$black" "airspeed readout window"
+    # The trend bar of a rising speed, above the readout right of the tape; panel 1 shows
+    # the same bar, because both airspeed tapes draw into one surface.
+    expect_pixel start 104 152 "$trend_grey" "trend bar of the non-linear airspeed tape"
+    expect_pixel start 104 $((425 + 152)) "$trend_grey" "panel 1 shows the trend bar of the shared surface"
 
     # Stopped clock: nothing moves, and a program with nothing to do sleeps. A quarter of a
     # core over two seconds is far above an idle loop and far below a busy one.
@@ -311,6 +315,9 @@ scenario_clock() {
     expect_differ running0 running2 $panel1 "the conventional airspeed tape moves"
     expect_differ running0 running2 $panel2 "the non-linear altitude tape moves"
     expect_differ running0 running2 $panel3 "the conventional altitude tape moves"
+    # Ticks draw the tapes without refilling the panels: their top rows keep the fill.
+    expect_pixel running2 10 0 "$light_grey" "panel 0 keeps its top row while ticking"
+    expect_pixel running2 10 426 "$light_grey" "panel 1 keeps its top rows while ticking"
     click $start_xy
     await differ running2 stopping $start_rect "the button changes back when stopped"
     sleep 0.3
