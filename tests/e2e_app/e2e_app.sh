@@ -4,7 +4,8 @@
 #
 #   e2e_app.sh SCENARIO PROGRAM SEND_CLOSE OUTPUT_DIR [TWIN]
 #
-# Scenarios: startup clock presets scroll about close close_running twin no_display.
+# Scenarios: startup clock presets scroll about close close_running close_alt_f4 twin
+# no_display.
 # TWIN (for the twin scenario) renders the same session in the headless host.
 # Exit 0 pass, 1 fail, 77 skip (a tool is missing). Screenshots stay in OUTPUT_DIR.
 set -u
@@ -497,26 +498,40 @@ scenario_about() {
     return 0
 }
 
-close_and_expect_exit() {
+close_and_expect_exit() {  # [keys]: Alt+F4 from the keyboard instead of the close request
     local started elapsed rc limit_ms=$((1000 * slow))
-    [ -x "$send_close" ] || skip "the close tool $send_close is not built"
-    started=$(now_ms)
-    timeout 5 "$send_close" "$win" || fail "send_close failed"
+    if [ $# -gt 0 ]; then
+        focus "$win"
+        started=$(now_ms)
+        key "$@"
+    else
+        [ -x "$send_close" ] || skip "the close tool $send_close is not built"
+        started=$(now_ms)
+        timeout 5 "$send_close" "$win" || fail "send_close failed"
+    fi
     while ! exited "$app_pid"; do
         elapsed=$(( $(now_ms) - started ))
-        [ "$elapsed" -le "$limit_ms" ] || fail "the program still runs ${elapsed} ms after the close request"
+        [ "$elapsed" -le "$limit_ms" ] || fail "the program still runs ${elapsed} ms after ${*:-the close request}"
         sleep 0.02
     done
     elapsed=$(( $(now_ms) - started ))
     wait "$app_pid"
     rc=$?
     app_pid=
-    [ "$rc" -eq 0 ] || fail "exit code $rc after the close request, expected 0"
-    log "ok: the close request ends the program with exit code 0 in ${elapsed} ms"
+    [ "$rc" -eq 0 ] || fail "exit code $rc after ${*:-the close request}, expected 0"
+    log "ok: ${*:-the close request} ends the program with exit code 0 in ${elapsed} ms"
 }
 
 scenario_close() {
     close_and_expect_exit
+}
+
+# Alt+F4 on a control that has the focus closes the window as well.
+scenario_close_alt_f4() {
+    shot before
+    click $start_xy
+    await differ before running $panel0 "the clock runs"
+    close_and_expect_exit alt+F4
 }
 
 scenario_close_running() {
@@ -562,7 +577,7 @@ start_watchdog $((90 * slow))
 case $scenario in
     no_display)
         scenario_no_display ;;
-    startup|clock|presets|scroll|about|close|close_running|twin)
+    startup|clock|presets|scroll|about|close|close_running|close_alt_f4|twin)
         need_tools Xvfb xdotool import compare convert xwininfo
         start_xvfb
         start_program
