@@ -5,7 +5,7 @@
 #   e2e_app.sh SCENARIO PROGRAM SEND_CLOSE OUTPUT_DIR [TWIN]
 #
 # Scenarios: startup clock presets scroll about close close_running close_alt_f4 twin
-# no_display.
+# display_lost no_display.
 # TWIN (for the twin scenario) renders the same session in the headless host.
 # Exit 0 pass, 1 fail, 77 skip (a tool is missing). Screenshots stay in OUTPUT_DIR.
 set -u
@@ -557,6 +557,25 @@ scenario_twin() {
     await same twin_after screen_after 0 0 $client_w $client_h "the screen shows the picture after clicks on every bar"
 }
 
+# The X server goes away under the program (a crash, the end of a remote session): the
+# program must not live on invisibly.
+scenario_display_lost() {
+    local i rc
+    kill -TERM "$xvfb_pid"
+    wait "$xvfb_pid" 2>/dev/null
+    xvfb_pid=
+    for i in $(seq $((50 * slow))); do
+        exited "$app_pid" && break
+        sleep 0.1
+    done
+    exited "$app_pid" || fail "the program still runs 5 s after its display went away"
+    wait "$app_pid"
+    rc=$?
+    app_pid=
+    [ "$rc" -ne 0 ] && [ "$rc" -lt 128 ] || fail "after losing the display the exit code is $rc, expected a failure code"
+    log "ok: losing the display ends the program with exit code $rc"
+}
+
 scenario_no_display() {
     local rc
     env -u DISPLAY -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY timeout $((20 * slow)) "$program" \
@@ -577,7 +596,7 @@ start_watchdog $((90 * slow))
 case $scenario in
     no_display)
         scenario_no_display ;;
-    startup|clock|presets|scroll|about|close|close_running|close_alt_f4|twin)
+    startup|clock|presets|scroll|about|close|close_running|close_alt_f4|twin|display_lost)
         need_tools Xvfb xdotool import compare convert xwininfo
         start_xvfb
         start_program
