@@ -1,4 +1,6 @@
 // Focus, capture, activation, and the routing of a host's mouse and keyboard input.
+#include <cstdlib>
+
 #include "platform/controls_common.h"
 #include "platform/host.h"
 #include "platform/window_system.h"
@@ -6,6 +8,33 @@
 using namespace win;
 
 namespace {
+
+constexpr uint64_t kDoubleClickMs = 500;
+constexpr int kDoubleClickSlop = 4;
+
+struct LastClick {
+    HWND window;
+    POINT screen;
+    uint64_t time = 0;
+    bool armed = false;
+};
+
+// A second press soon after and near the first, on a window whose class asks for double
+// clicks, is a double click; a third press starts over.
+UINT ClickMessage(Window* target, POINT screen) {
+    static LastClick last;
+    uint64_t now = NowMs();
+    bool wants = target->windowClass && (target->windowClass->style & CS_DBLCLKS);
+    bool second = last.armed && last.window == target->handle && now - last.time <= kDoubleClickMs &&
+                  std::abs(screen.x - last.screen.x) <= kDoubleClickSlop &&
+                  std::abs(screen.y - last.screen.y) <= kDoubleClickSlop;
+    if (wants && second) {
+        last.armed = false;
+        return WM_LBUTTONDBLCLK;
+    }
+    last = LastClick{target->handle, screen, now, true};
+    return WM_LBUTTONDOWN;
+}
 
 Window* ChildAt(Window* w, POINT p) {
     for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
@@ -91,6 +120,7 @@ void DeliverMouse(HWND topLevel, UINT message, int x, int y, WPARAM wParam) {
         Window* targetTop = TopOf(target);
         if (targetTop && targetTop->Enabled()) Activate(targetTop->handle);
     }
+    if (message == WM_LBUTTONDOWN) message = ClickMessage(target, screen);
     MSG m;
     m.hwnd = target->handle;
     m.message = message;

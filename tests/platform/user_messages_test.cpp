@@ -228,6 +228,44 @@ TEST_F(MessagesTest, MouseGoesToTheChildUnderItOrTheCapture) {
     EXPECT_EQ(int16_t(HIWORD(mouse[2].lParam)), -45);
 }
 
+TEST_F(MessagesTest, QuickSecondClicksAreDoubleClicksForClassesThatAskForThem) {
+    HWND top = MakeTopLevel(300, 300, WS_POPUP);
+    RegisterRecordingClass(HBRUSH(), CS_DBLCLKS, "DoubleClickWnd");
+    HWND wants = CreateWindowExA(0, "DoubleClickWnd", "", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, top, HMENU(1),
+                                 HINSTANCE(), nullptr);
+    HWND plain = MakeChild(top, 2, 150, 0, 100, 100);
+    struct Case {
+        const char* what;
+        HWND window;
+        POINT first, second;
+        int gapMs;
+        std::vector<UINT> presses;
+    } cases[] = {
+        {"quick and near", wants, {10, 10}, {12, 11}, 100, {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}},
+        {"too slow", wants, {10, 10}, {10, 10}, 600, {WM_LBUTTONDOWN, WM_LBUTTONDOWN}},
+        {"too far", wants, {10, 10}, {30, 10}, 100, {WM_LBUTTONDOWN, WM_LBUTTONDOWN}},
+        {"class without double clicks", plain, {160, 10}, {160, 10}, 100, {WM_LBUTTONDOWN, WM_LBUTTONDOWN}},
+    };
+    for (const Case& c : cases) {
+        headless::Run(1000);
+        MessageLog().clear();
+        headless::Click(top, c.first.x, c.first.y);
+        headless::Run(c.gapMs);
+        headless::Click(top, c.second.x, c.second.y);
+        std::vector<UINT> presses;
+        for (const RecordedMessage& m : Recorded({WM_LBUTTONDOWN, WM_LBUTTONDBLCLK})) {
+            EXPECT_EQ(m.window, c.window) << c.what;
+            presses.push_back(m.message);
+        }
+        EXPECT_EQ(presses, c.presses) << c.what;
+    }
+    headless::Click(top, 10, 10);
+    headless::Click(top, 10, 10);
+    MessageLog().clear();
+    headless::Click(top, 10, 10);
+    EXPECT_EQ(Recorded({WM_LBUTTONDOWN}).size(), 1u) << "a third press starts over";
+}
+
 TEST_F(MessagesTest, DisabledWindowsIgnoreInput) {
     HWND top = MakeTopLevel(300, 300);
     HWND child = MakeChild(top, 1, 0, 0, 100, 100);

@@ -32,11 +32,12 @@ std::vector<RecordedMessage> Recorded(std::initializer_list<UINT> kinds) {
 
 void SetMessageHook(std::function<bool(HWND, UINT, WPARAM, LPARAM)> hook) { Hook() = std::move(hook); }
 
-void RegisterRecordingClass(HBRUSH background) {
+void RegisterRecordingClass(HBRUSH background, UINT style, const char* name) {
     WNDCLASSEXA wc;
+    wc.style = style;
     wc.lpfnWndProc = RecordingProc;
     wc.hbrBackground = background;
-    wc.lpszClassName = "RecordingWnd";
+    wc.lpszClassName = name;
     RegisterClassExA(&wc);
 }
 

@@ -29,8 +29,9 @@ std::vector<RecordedMessage> Recorded(std::initializer_list<UINT> kinds);
 // Called for every recorded message before default processing; return true to skip it.
 void SetMessageHook(std::function<bool(HWND, UINT, WPARAM, LPARAM)> hook);
 
-// Registers "RecordingWnd" (once per host) with the given class background.
-void RegisterRecordingClass(HBRUSH background = HBRUSH(uint32_t(COLOR_WINDOW + 1)));
+// Registers a recording class (once per host), by default "RecordingWnd".
+void RegisterRecordingClass(HBRUSH background = HBRUSH(uint32_t(COLOR_WINDOW + 1)), UINT style = 0,
+                            const char* name = "RecordingWnd");
 // A top-level window of the recording class with the given outer size, shown.
 HWND MakeTopLevel(int width, int height, DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU);
 HWND MakeChild(HWND parent, int id, int x, int y, int width, int height, DWORD style = WS_CHILD | WS_VISIBLE);
