@@ -241,7 +241,6 @@ void ResetAll() {
     s.modifiers = 0;
     s.invalidWindows = 0;
     s.modalDialogs.clear();
-    s.pumpFilter = nullptr;
 }
 
 void InstallHost(Host* host) {

@@ -3,7 +3,6 @@
 // timers, focus, capture and the active host. One instance per started host.
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -96,7 +95,6 @@ struct State {
     int invalidWindows = 0;
     std::vector<HWND> modalDialogs;  // innermost last
     bool wakeModalLoop = false;      // a modal dialog ended while its loop was waiting
-    std::function<bool(MSG&)> pumpFilter;
 };
 
 State& Sys();
