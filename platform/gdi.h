@@ -156,6 +156,8 @@ namespace gdi {
 // A context that draws into an existing surface, translated by origin and confined to
 // bounds (surface coordinates). Used for window contexts; released with DeleteDC.
 HDC CreateSurfaceDC(Surface* target, POINT origin, RECT bounds);
+// What a window context has written so far (surface coordinates; empty when nothing).
+RECT DrawnBounds(HDC dc);
 // Deletes every context that draws into `target`, for a surface about to be freed.
 void ReleaseSurfaceContexts(const Surface* target);
 // A bitmap holding a copy of width x height 0x00RRGGBB pixels.

@@ -87,6 +87,7 @@ bool ResolveTarget(HDC dc, Context*& context, Target& target, Access access) {
     target.originX = context->origin.x;
     target.originY = context->origin.y;
     target.clip = clip;
+    target.drawn = (access == Access::Draw && context->target) ? &context->drawn : nullptr;
     return true;
 }
 
@@ -268,6 +269,12 @@ HDC CreateSurfaceDC(Surface* target, POINT origin, RECT bounds) {
     context->origin = origin;
     context->bounds = bounds;
     return NewContext(std::move(context));
+}
+
+RECT DrawnBounds(HDC dc) {
+    const Context* context = Registry().contexts.Find(dc.value);
+    if (!context || context->drawn.Empty()) return RECT{};
+    return RECT{context->drawn.left, context->drawn.top, context->drawn.right, context->drawn.bottom};
 }
 
 void ReleaseSurfaceContexts(const Surface* target) {

@@ -47,6 +47,17 @@ struct ClipRect {
     int right = 0;
     int bottom = 0;
     bool Empty() const { return right <= left || bottom <= top; }
+    void Unite(const ClipRect& r) {
+        if (r.Empty()) return;
+        if (Empty()) {
+            *this = r;
+            return;
+        }
+        left = left < r.left ? left : r.left;
+        top = top < r.top ? top : r.top;
+        right = right > r.right ? right : r.right;
+        bottom = bottom > r.bottom ? bottom : r.bottom;
+    }
 };
 
 struct Context {
@@ -63,6 +74,7 @@ struct Context {
     POINT position;
     bool clipped = false;
     RECT clip;  // target coordinates, valid when `clipped`
+    ClipRect drawn;  // window contexts: what has been written so far, so only that is presented
 };
 
 // Handle value: kind in bits 29..31, generation in bits 16..28, slot in bits 0..15.
@@ -209,7 +221,13 @@ struct Target {
     int64_t originX = 0;
     int64_t originY = 0;
     ClipRect clip;
+    ClipRect* drawn = nullptr;  // window contexts: grows with every write
 };
+
+// Records that the pixels of `r` (already clipped) are about to change.
+inline void Touch(const Target& t, const ClipRect& r) {
+    if (t.drawn) t.drawn->Unite(r);
+}
 
 // How a context's pixels are used: drawing and reading honour its clip region, a copy's
 // source does not. Drawing into the shared 1x1 default bitmap is refused (empty clip) so

@@ -36,6 +36,7 @@ void DrawGlyph(const Target& t, const Glyph& g, int64_t penX, int64_t penY, uint
     const int64_t left = std::max<int64_t>(gx, t.clip.left), right = std::min<int64_t>(gx + g.width, t.clip.right);
     const int64_t top = std::max<int64_t>(gy, t.clip.top), bottom = std::min<int64_t>(gy + g.height, t.clip.bottom);
     if (left >= right || top >= bottom) return;
+    Touch(t, ClipRect{int(left), int(top), int(right), int(bottom)});
     for (int64_t y = top; y < bottom; ++y) {
         const uint8_t* src = g.coverage.data() + size_t(y - gy) * size_t(g.width) + size_t(left - gx);
         uint32_t* dst = t.pixels + size_t(y) * t.stride;

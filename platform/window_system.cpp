@@ -206,7 +206,7 @@ void CloseWindowDC(HDC dc) {
     OpenContext open = it->second;
     contexts.erase(it);
     if (Window* top = Find(open.top)) {
-        MarkDirty(top, open.bounds);
+        MarkDirty(top, Intersect(open.bounds, gdi::DrawnBounds(dc)));
         std::erase(top->contexts, dc);
     }
     DeleteDC(dc);

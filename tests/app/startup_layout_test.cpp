@@ -91,7 +91,9 @@ TEST_F(StartupTest, ControlsHaveTheirRectanglesIdentifiersAndTexts) {
         EXPECT_EQ(GetDlgCtrlID(c.handle), c.id);
         EXPECT_EQ(Describe(RectInMain(c.handle)), Describe(c.rect));
         EXPECT_EQ(bool(IsWindowVisible(c.handle)), c.visible);
-        if (c.text) EXPECT_EQ(WindowText(c.handle), c.text);
+        if (c.text) {
+            EXPECT_EQ(WindowText(c.handle), c.text);
+        }
     }
     // The three visible buttons share one row in the band between the halves.
     for (HWND button : {app.startButton, app.stressButton, app.resetButton}) {

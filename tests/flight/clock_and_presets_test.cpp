@@ -144,7 +144,9 @@ TEST_F(ClockTest, PresetsLoadTheirValuesAndStartAStoppedClock) {
 
             ClickControl(app.*(p.button));
             EXPECT_NE(app.flight.timerId, -1);
-            if (running) EXPECT_EQ(app.flight.timerId, timerBefore) << "a running clock keeps running";
+            if (running) {
+                EXPECT_EQ(app.flight.timerId, timerBefore) << "a running clock keeps running";
+            }
             EXPECT_EQ(WindowText(app.startButton), "Stop");
             EXPECT_EQ(app.flight.airspeed, p.airspeed);
             EXPECT_EQ(app.flight.acceleration, p.acceleration);

@@ -157,6 +157,47 @@ TEST_F(GdiObjects, StockObjectsSurviveDeletionAndConvertOnlyToTheirKind) {
     }
 }
 
+// A window context remembers what it wrote, so that only that part is presented.
+namespace {
+bool IsEmptyRect(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+}  // namespace
+
+TEST(GdiSurfaceContext, DrawnBoundsGrowWithEachWriteAndStayInsideTheBounds) {
+    Surface window{40, 30, std::vector<uint32_t>(1200, 0)};
+    HDC dc = gdi::CreateSurfaceDC(&window, POINT{10, 5}, RECT{10, 5, 30, 25});
+    auto drawn = [&] {
+        RECT r = gdi::DrawnBounds(dc);
+        return std::vector<int>{r.left, r.top, r.right, r.bottom};
+    };
+    EXPECT_EQ(drawn(), (std::vector<int>{0, 0, 0, 0}));
+    PatBlt(dc, 2, 3, 4, 2, WHITENESS);
+    EXPECT_EQ(drawn(), (std::vector<int>{12, 8, 16, 10}));
+    SetPixel(dc, 0, 0, RGB(1, 1, 1));
+    EXPECT_EQ(drawn(), (std::vector<int>{10, 5, 16, 10}));
+    PatBlt(dc, 15, 15, 100, 100, BLACKNESS);  // clipped to the context's bounds
+    EXPECT_EQ(drawn(), (std::vector<int>{10, 5, 30, 25}));
+    DeleteDC(dc);
+
+    HDC text = gdi::CreateSurfaceDC(&window, POINT{0, 0}, RECT{0, 0, 40, 30});
+    GetPixel(text, 3, 3);
+    EXPECT_TRUE(IsEmptyRect(gdi::DrawnBounds(text))) << "reading is not writing";
+    SetBkMode(text, TRANSPARENT);
+    TextOutA(text, 2, 2, "8", 1);
+    RECT r = gdi::DrawnBounds(text);
+    EXPECT_GE(r.left, 2);
+    EXPECT_GT(r.bottom, r.top);
+    DeleteDC(text);
+
+    HDC memory = CreateCompatibleDC(nullptr);
+    HBITMAP bmp = CreateCompatibleBitmap(memory, 4, 4);
+    HBITMAP old = SelectObject(memory, bmp);
+    PatBlt(memory, 0, 0, 4, 4, WHITENESS);
+    EXPECT_TRUE(IsEmptyRect(gdi::DrawnBounds(memory))) << "only window contexts track";
+    SelectObject(memory, old);
+    DeleteObject(bmp);
+    DeleteDC(memory);
+}
+
 // A window context draws into part of a larger surface, with its own origin.
 TEST(GdiSurfaceContext, TranslatesByTheOriginAndStaysInsideItsBounds) {
     Surface window{20, 10, std::vector<uint32_t>(200, 0x123456)};

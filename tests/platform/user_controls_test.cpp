@@ -347,7 +347,9 @@ TEST_F(ScrollBarTest, TheThumbIsPlacedFromRangeAndPosition) {
         headless::Pump();
         // The thumb's top edge is the raised face's white ring; the shaft above it is not white.
         EXPECT_EQ(Pixel(110, c.thumbTop), kWhite) << c.pos;
-        if (c.pos > 0) EXPECT_NE(Pixel(110, c.thumbTop - 1), kWhite) << c.pos;
+        if (c.pos > 0) {
+            EXPECT_NE(Pixel(110, c.thumbTop - 1), kWhite) << c.pos;
+        }
     }
 }
 

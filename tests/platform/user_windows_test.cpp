@@ -162,7 +162,9 @@ TEST_F(WindowsTest, DestroyFromInsideTheWindowProcedureIsSafe) {
             EXPECT_FALSE(DestroyWindow(w)) << "already gone";
             return true;
         }
-        if (m == WM_DESTROY && w == child) EXPECT_FALSE(DestroyWindow(top)) << "destroy already under way";
+        if (m == WM_DESTROY && w == child) {
+            EXPECT_FALSE(DestroyWindow(top)) << "destroy already under way";
+        }
         return false;
     });
     PostMessageA(top, WM_USER, 0, 0);

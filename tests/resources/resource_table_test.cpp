@@ -81,7 +81,9 @@ TEST(ResourceTable, AboutDialog) {
         EXPECT_EQ(item.id, items[i].id);
         EXPECT_EQ((std::vector<int>{item.x, item.y, item.cx, item.cy}), items[i].box);
         EXPECT_EQ(item.style & items[i].style, items[i].style);
-        if (items[i].text) EXPECT_EQ(item.text, items[i].text);
+        if (items[i].text) {
+            EXPECT_EQ(item.text, items[i].text);
+        }
     }
     EXPECT_EQ(d.items[0].iconId, 107);
     EXPECT_FALSE(d.items[2].text.empty()) << "a copyright line";
