@@ -1,6 +1,7 @@
 // Renders the whole window in the headless host and writes it as a PNG:
-//   snapshot --preset reset|stress [--scroll ACC,AIR,VS,ALT] [--ticks N] --out FILE
-// The preset is pressed as its button would be (which starts the clock), the scroll bars
+//   snapshot --preset none|reset|stress [--scroll ACC,AIR,VS,ALT] [--ticks N] --out FILE
+// "none" keeps the start-up state (clock stopped); a preset is pressed as its button would
+// be (which starts the clock), the scroll bars
 // are then set to the given thumb positions, and N clock ticks of 20 ms are run.
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,7 @@ constexpr int kStressButtonId = 10140;
 constexpr int kScrollBarCount = 4;
 constexpr int kMaxTicks = 1000000;
 constexpr int kLeaveAlone = -1;
+constexpr int kNoPreset = -1;  // the start-up state
 
 struct Options {
     int presetButton = 0;
@@ -32,8 +34,9 @@ struct Options {
 int Usage(const char* program, const char* problem) {
     std::fprintf(stderr,
                  "%s: %s\n"
-                 "usage: %s --preset reset|stress [--scroll ACC,AIR,VS,ALT] [--ticks N] --out FILE\n"
-                 "  --preset   press Reset or Stress (either starts the clock)\n"
+                 "usage: %s --preset none|reset|stress [--scroll ACC,AIR,VS,ALT] [--ticks N] --out FILE\n"
+                 "  --preset   none keeps the start-up state; reset or stress presses that button\n"
+                 "             (which starts the clock)\n"
                  "  --scroll   thumb positions 0..200 of the acceleration, airspeed, vertical speed\n"
                  "             and altitude bars; '-' leaves a bar where it is\n"
                  "  --ticks    clock ticks of 20 ms to run before the picture is taken (default 0)\n"
@@ -80,7 +83,9 @@ std::string Parse(int argc, char** argv, Options* options) {
             return std::string("missing value after ") + option;
         const char* value = argv[++i];
         if (std::strcmp(option, "--preset") == 0) {
-            if (std::strcmp(value, "reset") == 0)
+            if (std::strcmp(value, "none") == 0)
+                options->presetButton = kNoPreset;
+            else if (std::strcmp(value, "reset") == 0)
                 options->presetButton = kResetButtonId;
             else if (std::strcmp(value, "stress") == 0)
                 options->presetButton = kStressButtonId;
@@ -124,7 +129,8 @@ int main(int argc, char** argv) {
     headless::Pump();
 
     const HWND main = demoApp.mainWindow;
-    SendMessageA(main, WM_COMMAND, MAKEWPARAM(options.presetButton, 0), 0);
+    if (options.presetButton != kNoPreset)
+        SendMessageA(main, WM_COMMAND, MAKEWPARAM(options.presetButton, 0), 0);
     for (int i = 0; i < kScrollBarCount; ++i) {
         if (options.scroll[i] != kLeaveAlone)
             SendMessageA(main, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, options.scroll[i]),
