@@ -558,22 +558,28 @@ scenario_twin() {
 }
 
 # The X server goes away under the program (a crash, the end of a remote session): the
-# program must not live on invisibly.
+# program must not live on invisibly. Where the loss is noticed depends on timing, so the
+# round is repeated a few times.
+readonly display_lost_rounds=6
 scenario_display_lost() {
-    local i rc
-    kill -TERM "$xvfb_pid"
-    wait "$xvfb_pid" 2>/dev/null
-    xvfb_pid=
-    for i in $(seq $((50 * slow))); do
-        exited "$app_pid" && break
-        sleep 0.1
+    local round i rc
+    for round in $(seq "$display_lost_rounds"); do
+        [ "$round" -eq 1 ] || { start_xvfb; start_program; }
+        kill -TERM "$xvfb_pid"
+        wait "$xvfb_pid" 2>/dev/null
+        xvfb_pid=
+        for i in $(seq $((50 * slow))); do
+            exited "$app_pid" && break
+            sleep 0.1
+        done
+        exited "$app_pid" || fail "round $round: the program still runs 5 s after its display went away"
+        wait "$app_pid"
+        rc=$?
+        app_pid=
+        [ "$rc" -ne 0 ] && [ "$rc" -lt 128 ] \
+            || fail "round $round: after losing the display the exit code is $rc, expected a failure code"
+        log "ok: round $round: losing the display ends the program with exit code $rc"
     done
-    exited "$app_pid" || fail "the program still runs 5 s after its display went away"
-    wait "$app_pid"
-    rc=$?
-    app_pid=
-    [ "$rc" -ne 0 ] && [ "$rc" -lt 128 ] || fail "after losing the display the exit code is $rc, expected a failure code"
-    log "ok: losing the display ends the program with exit code $rc"
 }
 
 scenario_no_display() {
