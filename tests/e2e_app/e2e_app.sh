@@ -419,7 +419,11 @@ scenario_scroll() {
 
     # The keyboard moves the bar that has the focus (the last one clicked), the wheel the
     # bar under the pointer.
-    local accel_x=$((315 + 12)) accel_up_y=$((510 + 6)) vspeed_x=$((409 + 12)) vspeed_y=$((510 + 60))
+    local accel_left accel_top vspeed_left vspeed_top rest
+    read -r accel_left accel_top rest <<<"$accel_bar"
+    read -r vspeed_left vspeed_top rest <<<"$vspeed_bar"
+    local accel_x=$((accel_left + 12)) accel_up_y=$((accel_top + 6))
+    local vspeed_x=$((vspeed_left + 12)) vspeed_y=$((vspeed_top + 60))
     shot keys_0
     click "$accel_x" "$accel_up_y"
     await differ keys_0 keys_lineup $accel_readout "keys: the up arrow gives the acceleration bar the focus"

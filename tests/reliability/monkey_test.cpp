@@ -316,6 +316,7 @@ TEST(Monkey, RandomInputKeepsTheFlightInsideItsLimits) {
     std::printf("%ld events, %ld inside the About box, which opened %ld times; %llu clock ticks\n",
                 monkey.Done(), monkey.DialogEvents(), monkey.DialogsOpened(), reliability::ClockTicks());
     ASSERT_FALSE(monkey.Stopped());
+    EXPECT_GE(monkey.DialogsOpened(), 1) << "Alt+? at start-up did not open the About box";
     EXPECT_EQ(reliability::OpenDialog(), HWND()) << "a dialog is still open after the run";
 
     // With the clock stopped again, nothing the input created may be left behind.
