@@ -7,9 +7,12 @@
 
 namespace {
 
+// Deliberately never destroyed at exit: when the display connection breaks, the display
+// library calls exit() from inside an event call, and tearing the host down then would talk
+// to the dead display and hang. host::Stop releases it on every normal path.
 std::unique_ptr<win::Host>& Current() {
-    static std::unique_ptr<win::Host> host;
-    return host;
+    static auto* host = new std::unique_ptr<win::Host>;
+    return *host;
 }
 
 void Install(std::unique_ptr<win::Host> host) {
