@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "nonlinear_airspeed/NonLinearAirspeedTape.h"
+#include "tapes/TapeNumbers.h"
 
 namespace {
 
@@ -16,23 +17,6 @@ constexpr int32_t kThirdBandShift = 20;
 constexpr int32_t kBandTopInset = 4;
 // Trends shorter than this many knots count as no trend.
 constexpr double kTrendThreshold = 0.001;
-// Keeps every float-to-int conversion defined; no real row comes near it.
-constexpr double kRowLimit = 1 << 24;
-
-double Clamped(double x) {
-    if (std::isnan(x))
-        return 0.0;
-    return std::fmax(-kRowLimit, std::fmin(kRowLimit, x));
-}
-
-int32_t Trunc(double x) { return int32_t(Clamped(x)); }
-
-// Halves away from zero.
-int32_t Nearest(double x) {
-    const double c = Clamped(x);
-    return int32_t(c > 0.0 ? c + 0.5 : c - 0.5);
-}
-
 // Pixels per square-root knot that fit `knots` of scale into `span` pixels. Infinite when
 // an edge of the linear zone reaches or passes the end of the scale: no speed of the scale
 // then lies beyond that edge, so the factor is never used.
@@ -71,18 +55,18 @@ double NonLinearAirspeedTape::CompressedOffset(double speed, double edge, double
 
 int32_t NonLinearAirspeedTape::CompressedY(double speed) const {
     if (speed > upperEdgeSpeed)
-        return upperEdgeY - Nearest(CompressedOffset(speed, upperEdgeSpeed, upperFactor));
+        return upperEdgeY - RoundHalfAway(CompressedOffset(speed, upperEdgeSpeed, upperFactor));
     if (speed < lowerEdgeSpeed)
-        return lowerEdgeY + Nearest(CompressedOffset(speed, lowerEdgeSpeed, lowerFactor));
+        return lowerEdgeY + RoundHalfAway(CompressedOffset(speed, lowerEdgeSpeed, lowerFactor));
     return -1;
 }
 
 int32_t NonLinearAirspeedTape::LinearY(double speed) const {
     const double step = double(config.linearZoneHeight - 1) / double(config.linearZoneKnots + 1);
     if (speed > airspeed)
-        return RowAboveBox() - Nearest(step * Trunc(speed - airspeed));
+        return RowAboveBox() - RoundHalfAway(step * TruncToInt(speed - airspeed));
     if (speed < airspeed)
-        return RowBelowBox() + Nearest(step * Trunc(airspeed - speed));
+        return RowBelowBox() + RoundHalfAway(step * TruncToInt(airspeed - speed));
     return centreY;
 }
 
@@ -190,7 +174,7 @@ void NonLinearAirspeedTape::BuildScaleLabels() {
             TickEntry e;
             e.kind = kScaleLabel;
             e.value = int32_t(v);
-            e.y = Nearest(m) + (m > 0.0f ? lowerEdgeY : upperEdgeY);
+            e.y = RoundHalfAway(m) + (m > 0.0f ? lowerEdgeY : upperEdgeY);
             e.zoneDistance = m;
             FormatTickText(e.text, e.value);
             ticks.PushBack(e);
@@ -202,7 +186,7 @@ void NonLinearAirspeedTape::Update(float airspeed_, float acceleration) {
     if (!std::isfinite(airspeed_))
         return;  // keep the picture of the last valid speed
     airspeed = airspeed_;
-    roundedAirspeed = Nearest(airspeed);
+    roundedAirspeed = RoundHalfAway(airspeed);
 
     upperEdgeSpeed = airspeed + float(config.linearZoneKnots) + 1.0f;
     lowerEdgeSpeed = airspeed - float(config.linearZoneKnots) - 1.0f;

@@ -5,6 +5,7 @@
 #include "nonlinear_airspeed/NonLinearAirspeedTape.h"
 #include "platform/gdi.h"
 #include "tapes/PanelSurfaces.h"
+#include "tapes/TapeNumbers.h"
 
 namespace {
 
@@ -14,21 +15,6 @@ constexpr COLORREF kLinearLabelColour = RGB(254, 254, 254);
 constexpr COLORREF kScaleLabelColour = RGB(0, 0, 0);
 constexpr float kDigitPitch = 12.0f;  // rows between two digits of the rolling window
 constexpr int kLabelStep = 5;         // the linear zone labels multiples of 5 knots
-
-// NaN gives 0 and the range is clamped, so no conversion overflows and later small
-// additions cannot either.
-int32_t TruncToInt(double x) {
-    constexpr double kLimit = 1 << 30;
-    if (!(x == x))
-        return 0;
-    if (x > kLimit)
-        return int32_t(kLimit);
-    if (x < -kLimit)
-        return -int32_t(kLimit);
-    return int32_t(x);
-}
-
-int32_t Nearest(double x) { return TruncToInt(x > 0 ? x + 0.5 : x - 0.5); }
 
 void TextOutNumber(HDC dc, int x, int y, int value) {
     char text[16];
@@ -96,7 +82,7 @@ void NonLinearAirspeedTape::Render(HDC dc, Rect area) {
     SelectClipRgn(dc, clipRegion1);
     const int32_t whole = TruncToInt(airspeed);
     const float fraction = airspeed - float(whole);
-    const int slide = Nearest(fraction * kDigitPitch);
+    const int slide = RoundHalfAway(fraction * kDigitPitch);
     TextOutNumber(dc, tape.right - 6, c + 6 - int(kDigitPitch) + slide, (whole + 1) % 10);
     TextOutNumber(dc, tape.right - 6, c + 6 + slide, roundedAirspeed % 10);
     SelectClipRgn(dc, nullptr);
@@ -106,8 +92,8 @@ void NonLinearAirspeedTape::Render(HDC dc, Rect area) {
     // Linear zone: a tick per whole knot, counted from the knots next to the airspeed.
     const float pitch = float(zone - 6) / float(knots + 1);
     const int step = TruncToInt(pitch);
-    const int32_t up = Nearest(airspeed + 1.0f);
-    const int32_t down = Nearest(airspeed - 1.0f);
+    const int32_t up = RoundHalfAway(airspeed + 1.0f);
+    const int32_t down = RoundHalfAway(airspeed - 1.0f);
     const int rowUp = TruncToInt(float(c - h / 2 - 5) - (float(up) - airspeed) * pitch);
     const int rowDown = TruncToInt((airspeed - float(down)) * pitch + float(c + h / 2 + 5));
 

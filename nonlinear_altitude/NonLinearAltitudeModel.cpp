@@ -3,6 +3,7 @@
 
 #include "nonlinear_altitude/NonLinearAltitudeState.h"
 #include "nonlinear_altitude/NonLinearAltitudeTape.h"
+#include "tapes/TapeNumbers.h"
 
 int altitudeFeet = 0;
 int altitudeTens = 0;
@@ -19,17 +20,8 @@ constexpr double kLinearScale = 0.14;  // pixels per foot in the linear zones
 constexpr int kMarkerAltitude = 18000;
 // Above this every integer quantity of the scale (2 x A at most) still fits an int.
 constexpr float kMaxAltitude = 1e9f;
-// Keeps every float-to-int conversion defined; no real row comes near it.
-constexpr double kRowLimit = 1 << 24;
-
-int Trunc(double x) {
-    if (std::isnan(x))
-        return 0;
-    return int(std::fmax(-kRowLimit, std::fmin(kRowLimit, x)));
-}
-
 // Square-root offset of a compressed zone: 0 at its edge.
-int R(int d, double k) { return d == 0 ? 0 : Trunc(std::sqrt(double(d)) * k); }
+int R(int d, double k) { return d == 0 ? 0 : TruncToInt(std::sqrt(double(d)) * k); }
 
 bool IsMultiple(int v, int of) { return v % of == 0; }
 
@@ -181,9 +173,9 @@ void NonLinearAltitudeTape::Update(float altitude) {
     TickAppender out(ticks);
 
     for (int v = t100 - 100; v <= t100 + 400; v += 100)
-        out.Add(kNearAbove, v, Trunc((c - h) - (v - a) * kLinearScale + 5), IsMultiple(v, 200));
+        out.Add(kNearAbove, v, TruncToInt((c - h) - (v - a) * kLinearScale + 5), IsMultiple(v, 200));
 
-    auto nearBelowRow = [&](int v) { return Trunc((c + h) + (a - v) * kLinearScale - 5); };
+    auto nearBelowRow = [&](int v) { return TruncToInt((c + h) + (a - v) * kLinearScale - 5); };
     if (a > kNearGroundAltitude) {
         for (int v = l100 + 100; v >= l100 - 400; v -= 100) {
             if (v >= 0)
@@ -203,7 +195,7 @@ void NonLinearAltitudeTape::Update(float altitude) {
         zn.kDown = s / std::sqrt(double(zn.lo));
 
     if (a < kNearGroundAltitude) {
-        groundY = Trunc((c + h) + a * kLinearScale - 3);
+        groundY = TruncToInt((c + h) + a * kLinearScale - 3);
         if (groundY < c + h + 2)
             groundY = c + h + 2;
     } else {
@@ -213,8 +205,8 @@ void NonLinearAltitudeTape::Update(float altitude) {
     if (a10 - 90 < kMarkerAltitude && kMarkerAltitude < a10 + 90)
         markerY = -1;
     else if (zn.lo < kMarkerAltitude && kMarkerAltitude < zn.hi)
-        markerY = a < kMarkerAltitude ? Trunc((c - h) - (kMarkerAltitude - a) * kLinearScale + 4)
-                                      : Trunc((c + h) + (a - kMarkerAltitude) * kLinearScale - 2);
+        markerY = a < kMarkerAltitude ? TruncToInt((c - h) - (kMarkerAltitude - a) * kLinearScale + 4)
+                                      : TruncToInt((c + h) + (a - kMarkerAltitude) * kLinearScale - 2);
     else if (a < kMarkerAltitude)
         markerY = c - h - z - R(std::abs(kMarkerAltitude - zn.hi), zn.kUp);
     else

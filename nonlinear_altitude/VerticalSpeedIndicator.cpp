@@ -5,6 +5,7 @@
 #include "nonlinear_altitude/NonLinearAltitudeTape.h"
 #include "platform/gdi.h"
 #include "tapes/PanelSurfaces.h"
+#include "tapes/TapeNumbers.h"
 
 namespace {
 
@@ -14,19 +15,6 @@ constexpr int kBoxHalfHeight = 9;
 constexpr double kLinearScale = 0.14;  // rows per foot in the linear zones
 constexpr int kNearReadoutFeet = 11;   // a prediction this close to the tens sits on the readout
 constexpr COLORREF kSpeedTextColour = RGB(253, 252, 215);
-
-// NaN gives 0 and the range is clamped well inside int, so neither the conversion nor the
-// differences and sums of two such values overflow.
-int TruncToInt(double x) {
-    constexpr double kLimit = 1 << 28;
-    if (!(x == x))
-        return 0;
-    if (x > kLimit)
-        return int(kLimit);
-    if (x < -kLimit)
-        return -int(kLimit);
-    return int(x);
-}
 
 // Distance in rows of a value d feet into a compressed zone of factor k (d >= 0).
 int CompressedRows(double d, double k) { return d == 0 ? 0 : TruncToInt(std::sqrt(d) * k); }

@@ -5,6 +5,7 @@
 #include "app/DemoApp.h"
 #include "platform/gdi.h"
 #include "tapes/PanelSurfaces.h"
+#include "tapes/TapeNumbers.h"
 
 int32_t upperWindowHeight = 0;
 int32_t lowerWindowHeight = 0;
@@ -19,21 +20,6 @@ constexpr int kTickStepKnots = 10;
 constexpr int kDigitPitch = 12;          // rows between two digits of the rolling window
 constexpr COLORREF kReadoutTextColour = RGB(253, 252, 215);
 constexpr COLORREF kLabelTextColour = RGB(0, 0, 0);
-
-// Conversions to int for values that may come from anywhere: NaN gives 0 and the range is
-// clamped, so no conversion overflows and later small additions cannot either.
-int32_t TruncToInt(double x) {
-    constexpr double kLimit = 1 << 30;
-    if (!(x == x))
-        return 0;
-    if (x > kLimit)
-        return int32_t(kLimit);
-    if (x < -kLimit)
-        return -int32_t(kLimit);
-    return int32_t(x);
-}
-
-int32_t RoundHalfAway(double x) { return TruncToInt(x > 0 ? x + 0.5 : x - 0.5); }
 
 int TextOutNumber(HDC dc, int x, int y, int value) {
     char text[16];

@@ -7,6 +7,7 @@
 
 #include "app/DemoApp.h"
 #include "platform/gdi.h"
+#include "tapes/TapeNumbers.h"
 
 namespace {
 
@@ -17,16 +18,6 @@ constexpr int32_t kLabelExclusion = 4;  // and of labels
 constexpr int32_t kLabelRaise = 3;      // a label entry sits this many rows above its mark
 constexpr COLORREF kReadoutTextColour = RGB(254, 254, 254);
 constexpr COLORREF kLabelTextColour = RGB(253, 252, 215);
-
-// Altitudes reach here already truncated; the clamp keeps any float representable.
-int32_t TruncToInt(double x) {
-    constexpr double kLimit = 1 << 30;
-    if (x > kLimit)
-        return int32_t(kLimit);
-    if (x < -kLimit)
-        return -int32_t(kLimit);
-    return int32_t(x);
-}
 
 // Altitudes of the flight state need at most 5 characters; longer texts are cut to fit.
 void SetLabelText(TickEntry& entry, int32_t value) {
