@@ -602,12 +602,13 @@ scenario_no_display() {
 # --- main ----------------------------------------------------------------------------
 
 [ -x "$program" ] || fail "no program at $program"
-start_watchdog $((90 * slow))
 case $scenario in
     no_display)
+        start_watchdog $((90 * slow))
         scenario_no_display ;;
     startup|clock|presets|scroll|about|close|close_running|close_alt_f4|twin|display_lost)
         need_tools Xvfb xdotool import compare convert xwininfo
+        start_watchdog $((90 * slow))
         start_xvfb
         start_program
         "scenario_$scenario"
