@@ -1,10 +1,10 @@
 #include <cstdlib>
-#include <cstring>
 
 #include "app/DemoApp.h"
 #include "nonlinear_airspeed/NonLinearAirspeedTape.h"
 #include "platform/gdi.h"
 #include "tapes/PanelSurfaces.h"
+#include "tapes/TapeDrawing.h"
 #include "tapes/TapeNumbers.h"
 
 namespace {
@@ -15,17 +15,6 @@ constexpr COLORREF kLinearLabelColour = RGB(254, 254, 254);
 constexpr COLORREF kScaleLabelColour = RGB(0, 0, 0);
 constexpr float kDigitPitch = 12.0f;  // rows between two digits of the rolling window
 constexpr int kLabelStep = 5;         // the linear zone labels multiples of 5 knots
-
-void TextOutNumber(HDC dc, int x, int y, int value) {
-    char text[16];
-    const int length = wsprintfA(text, "%d", value);
-    TextOutA(dc, x, y, text, length);
-}
-
-void Line(HDC dc, int x0, int x1, int y) {
-    MoveToEx(dc, x0, y, nullptr);
-    LineTo(dc, x1, y);
-}
 
 }  // namespace
 
@@ -51,12 +40,7 @@ void NonLinearAirspeedTape::Render(HDC dc, Rect area) {
     const HBRUSH previousBrush = SelectObject(dc, demoApp.lightGreyBrush);
     PatBlt(dc, area.left, area.top, std::abs(area.right - area.left), std::abs(area.bottom - area.top), PATCOPY);
 
-    HDC memory = CreateCompatibleDC(dc);
-    const HBITMAP previousBitmap = SelectObject(memory, background);
-    BitBlt(dc, tape.left, tape.top, std::abs(tape.right - tape.left), std::abs(tape.bottom - tape.top), memory, 0,
-           0, SRCCOPY);
-    SelectObject(memory, previousBitmap);
-    DeleteDC(memory);
+    CopyPicture(dc, tape, background);
 
     SelectObject(dc, demoApp.redBrush);
     FillBand(dc, config.bands[0]);
@@ -109,17 +93,17 @@ void NonLinearAirspeedTape::Render(HDC dc, Rect area) {
     SelectObject(dc, demoApp.tapeFont12);
 
     const int tickLeft = tape.left + 7;
-    Line(dc, tickLeft, tape.left + 21, rowUp);
-    Line(dc, tickLeft, tape.left + 21, rowDown);
+    HorizontalLine(dc, tickLeft, tape.left + 21, rowUp);
+    HorizontalLine(dc, tickLeft, tape.left + 21, rowDown);
     for (int i = -knots; i <= knots; ++i) {
         if (i < 0) {
             const int row = rowDown + step * -i;
             if (row <= lowerEdgeY - 1)
-                Line(dc, tickLeft, tape.left + 21, row);
+                HorizontalLine(dc, tickLeft, tape.left + 21, row);
         } else if (i > 0) {
             const int row = rowUp - step * i;
             if (row >= upperEdgeY + 1)
-                Line(dc, tickLeft, tape.left + 21, row);
+                HorizontalLine(dc, tickLeft, tape.left + 21, row);
         }
     }
 
@@ -137,14 +121,14 @@ void NonLinearAirspeedTape::Render(HDC dc, Rect area) {
     for (const TickEntry& entry : ticks) {
         if (entry.kind != kScaleLabel)
             continue;
-        Line(dc, tickLeft, tape.left + 18, entry.y);
-        TextOutA(dc, tape.right - 6, entry.y - t, entry.text, int(strnlen(entry.text, sizeof entry.text)));
+        HorizontalLine(dc, tickLeft, tape.left + 18, entry.y);
+        TextOutLabel(dc, tape.right - 6, entry.y - t, entry);
     }
 
     SelectObject(dc, demoApp.bluePen);
-    Line(dc, tape.left + 2, tape.right - 2, config.markers[0].y);
+    HorizontalLine(dc, tape.left + 2, tape.right - 2, config.markers[0].y);
     SelectObject(dc, demoApp.redPen);
-    Line(dc, tape.left + 2, tape.right - 2, config.markers[1].y);
+    HorizontalLine(dc, tape.left + 2, tape.right - 2, config.markers[1].y);
 
     SelectObject(dc, demoApp.steelBluePen);
     SelectObject(dc, demoApp.greyBrush);

@@ -1,11 +1,9 @@
-#include <cstdlib>
-#include <cstring>
-
 #include "app/DemoApp.h"
 #include "nonlinear_altitude/NonLinearAltitudeState.h"
 #include "nonlinear_altitude/NonLinearAltitudeTape.h"
 #include "platform/gdi.h"
 #include "tapes/PanelSurfaces.h"
+#include "tapes/TapeDrawing.h"
 
 namespace {
 
@@ -14,15 +12,6 @@ constexpr COLORREF kLabelTextColour = RGB(253, 252, 215);
 constexpr int kDrumRows = 5;     // values written into the rolling two-digit window
 constexpr int kDrumPitch = 11;   // rows between two of them
 constexpr int kDrumStepFeet = 10;
-
-void Line(HDC dc, int x0, int x1, int y) {
-    MoveToEx(dc, x0, y, nullptr);
-    LineTo(dc, x1, y);
-}
-
-void Label(HDC dc, int x, int y, const TickEntry& entry) {
-    TextOutA(dc, x, y, entry.text, int(strnlen(entry.text, sizeof entry.text)));
-}
 
 }  // namespace
 
@@ -33,24 +22,16 @@ void NonLinearAltitudeTape::Render(HDC dc) {
     const int bottom = area.bottom;
     const int c = (top + bottom) / 2;
 
-    const HPEN previousPen = SelectObject(dc, demoApp.defaultPen);
-    const HFONT previousFont = SelectObject(dc, demoApp.defaultFont);
-    const int previousMode = SetBkMode(dc, TRANSPARENT);
-    const UINT previousAlign = SetTextAlign(dc, TA_LEFT | TA_TOP);
-    const COLORREF previousColour = SetTextColor(dc, RGB(0, 0, 0));
-
-    HDC memory = CreateCompatibleDC(dc);
-    const HBITMAP previousBitmap = SelectObject(memory, background);
-    BitBlt(dc, left, top, std::abs(right - left), std::abs(bottom - top), memory, 0, 0, SRCCOPY);
-    SelectObject(memory, previousBitmap);
-    DeleteDC(memory);
+    // Puts the pen, font and text settings back on return; the brown brush stays selected
+    // in the surface, as nothing else draws with its brush.
+    const DefaultTextState saved(dc);
+    CopyPicture(dc, area, background);
 
     SetTextColor(dc, kReadoutTextColour);
     SetTextAlign(dc, TA_RIGHT | TA_BASELINE);
-    char text[16];
     if (hundreds != 0) {
         SelectObject(dc, demoApp.tapeFont16);
-        TextOutA(dc, right - 24, c + 6, text, wsprintfA(text, "%d", hundreds));
+        TextOutNumber(dc, right - 24, c + 6, hundreds);
     }
 
     // Whole values are written; the window shows only their last two digits, moving down
@@ -60,7 +41,7 @@ void NonLinearAltitudeTape::Render(HDC dc) {
     const int feetAboveTens = altitudeFeet - altitudeTens;
     for (int k = 0; k < kDrumRows; ++k) {
         const int value = altitudeTens + 2 * kDrumStepFeet - kDrumStepFeet * k;
-        TextOutA(dc, right - 6, c - 17 + feetAboveTens + kDrumPitch * k, text, wsprintfA(text, "%02d", value));
+        TextOutTwoDigits(dc, right - 6, c - 17 + feetAboveTens + kDrumPitch * k, value);
     }
 
     SelectClipRgn(dc, nullptr);
@@ -71,16 +52,16 @@ void NonLinearAltitudeTape::Render(HDC dc) {
     for (const TickEntry& entry : ticks) {
         if (entry.kind != kScaleLabel)
             continue;
-        Line(dc, left + 6, left + 16, entry.y);
-        Label(dc, right - 6, entry.y - 7, entry);
+        HorizontalLine(dc, left + 6, left + 16, entry.y);
+        TextOutLabel(dc, right - 6, entry.y - 7, entry);
     }
 
     SelectClipRgn(dc, upperBandClip);
     for (const TickEntry& entry : ticks) {
         if (entry.kind != kNearAbove)
             continue;
-        Label(dc, right - 6, entry.y - 7, entry);
-        Line(dc, left + 6, left + 13, entry.y);
+        TextOutLabel(dc, right - 6, entry.y - 7, entry);
+        HorizontalLine(dc, left + 6, left + 13, entry.y);
     }
 
     SelectClipRgn(dc, nullptr);
@@ -94,20 +75,13 @@ void NonLinearAltitudeTape::Render(HDC dc) {
     for (const TickEntry& entry : ticks) {
         if (entry.kind != kNearBelow)
             continue;
-        Label(dc, right - 6, entry.y - 7, entry);
-        Line(dc, left + 6, left + 13, entry.y);
+        TextOutLabel(dc, right - 6, entry.y - 7, entry);
+        HorizontalLine(dc, left + 6, left + 13, entry.y);
     }
 
     SelectClipRgn(dc, nullptr);
     if (markerY != -1) {
         SelectObject(dc, demoApp.thinBluePen);
-        Line(dc, left + 3, right - 3, markerY);
+        HorizontalLine(dc, left + 3, right - 3, markerY);
     }
-
-    // The brown brush stays selected in the surface; nothing else draws with its brush.
-    SelectObject(dc, previousFont);
-    SelectObject(dc, previousPen);
-    SetBkMode(dc, previousMode);
-    SetTextAlign(dc, previousAlign);
-    SetTextColor(dc, previousColour);
 }

@@ -5,6 +5,7 @@
 #include "nonlinear_altitude/NonLinearAltitudeTape.h"
 #include "platform/gdi.h"
 #include "tapes/PanelSurfaces.h"
+#include "tapes/TapeDrawing.h"
 #include "tapes/TapeNumbers.h"
 
 namespace {
@@ -68,11 +69,7 @@ int BoxRow(const NonLinearAltitudeTape& tape, int a, int f) {
 
 void NonLinearAltitudeTape::Overlay(HDC dc, float altitude, float verticalSpeed, int x, int y) {
     HDC box = readoutSurface.dc;
-    const HPEN previousPen = SelectObject(box, demoApp.defaultPen);
-    const HFONT previousFont = SelectObject(box, demoApp.defaultFont);
-    const int previousMode = SetBkMode(box, TRANSPARENT);
-    const UINT previousAlign = SetTextAlign(box, TA_LEFT | TA_TOP);
-    const COLORREF previousColour = SetTextColor(box, RGB(0, 0, 0));
+    const DefaultTextState saved(box);
 
     const int a = TruncToInt(altitude);
     int f = TruncToInt(double(altitude) + double(verticalSpeed));
@@ -103,9 +100,4 @@ void NonLinearAltitudeTape::Overlay(HDC dc, float altitude, float verticalSpeed,
     BitBlt(dc, x - kBoxWidth, y + row - kBoxHalfHeight, kBoxWidth, kBoxHeight, box, 0, 0, SRCAND);
 
     SelectObject(dc, previousBrush);
-    SelectObject(box, previousFont);
-    SelectObject(box, previousPen);
-    SetBkMode(box, previousMode);
-    SetTextAlign(box, previousAlign);
-    SetTextColor(box, previousColour);
 }

@@ -5,6 +5,7 @@
 #include "app/DemoApp.h"
 #include "platform/gdi.h"
 #include "tapes/PanelSurfaces.h"
+#include "tapes/TapeDrawing.h"
 #include "tapes/TapeNumbers.h"
 
 int32_t upperWindowHeight = 0;
@@ -20,12 +21,6 @@ constexpr int kTickStepKnots = 10;
 constexpr int kDigitPitch = 12;          // rows between two digits of the rolling window
 constexpr COLORREF kReadoutTextColour = RGB(253, 252, 215);
 constexpr COLORREF kLabelTextColour = RGB(0, 0, 0);
-
-int TextOutNumber(HDC dc, int x, int y, int value) {
-    char text[16];
-    const int length = wsprintfA(text, "%d", value);
-    return TextOutA(dc, x, y, text, length);
-}
 
 // Row of a speed in the pre-rendered scale; the product is taken in single precision.
 int32_t ScaleRow(const ConventionalAirspeedTape& tape, float speed) {
@@ -92,11 +87,9 @@ void ConventionalAirspeedTape::Build(HBITMAP background_, const AirspeedTapeConf
         marker.y = ScaleRow(*this, float(marker.speed));
 
     const HPEN previousPen = SelectObject(memory, demoApp.bluePen);
-    MoveToEx(memory, 2, config.markers[0].y, nullptr);
-    LineTo(memory, tapeBitmapWidth - 2, config.markers[0].y);
+    HorizontalLine(memory, 2, tapeBitmapWidth - 2, config.markers[0].y);
     SelectObject(memory, demoApp.redPen);
-    MoveToEx(memory, 2, config.markers[1].y, nullptr);
-    LineTo(memory, tapeBitmapWidth - 2, config.markers[1].y);
+    HorizontalLine(memory, 2, tapeBitmapWidth - 2, config.markers[1].y);
 
     SelectObject(memory, demoApp.darkPen);
     const UINT previousAlign = SetTextAlign(memory, TA_RIGHT | TA_TOP);
@@ -111,8 +104,7 @@ void ConventionalAirspeedTape::Build(HBITMAP background_, const AirspeedTapeConf
     const int32_t last = bitmapHighSpeed / kTickStepKnots * kTickStepKnots;
     for (int32_t v = first; v <= last; v += kTickStepKnots) {
         const int y = ScaleRow(*this, float(v));
-        MoveToEx(memory, 7, y, nullptr);
-        LineTo(memory, 18, y);
+        HorizontalLine(memory, 7, 18, y);
         TextOutNumber(memory, tapeBitmapWidth - 6, y - config.textHalfHeight, v);
     }
 

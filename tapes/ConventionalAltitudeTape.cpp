@@ -2,11 +2,11 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "app/DemoApp.h"
 #include "platform/gdi.h"
+#include "tapes/TapeDrawing.h"
 #include "tapes/TapeNumbers.h"
 
 namespace {
@@ -25,12 +25,6 @@ void SetLabelText(TickEntry& entry, int32_t value) {
     std::snprintf(text, sizeof text, "%d", value);
     std::memcpy(entry.text, text, sizeof entry.text - 1);
     entry.text[sizeof entry.text - 1] = '\0';
-}
-
-void TextOutFormatted(HDC dc, int x, int y, const char* format, int value) {
-    char text[16];
-    const int length = wsprintfA(text, format, value);
-    TextOutA(dc, x, y, text, length);
 }
 
 }  // namespace
@@ -72,18 +66,8 @@ void ConventionalAltitudeTape::Update(float altitude) {
 }
 
 void ConventionalAltitudeTape::Render(HDC dc) {
-    const HPEN previousPen = SelectObject(dc, demoApp.defaultPen);
-    const HFONT previousFont = SelectObject(dc, demoApp.defaultFont);
-    const int previousMode = SetBkMode(dc, TRANSPARENT);
-    const UINT previousAlign = SetTextAlign(dc, TA_LEFT | TA_TOP);
-    const COLORREF previousColour = SetTextColor(dc, RGB(0, 0, 0));
-
-    HDC memory = CreateCompatibleDC(dc);
-    const HBITMAP previousBitmap = SelectObject(memory, background);
-    BitBlt(dc, area.left, area.top, std::abs(area.right - area.left), std::abs(area.bottom - area.top), memory, 0,
-           0, SRCCOPY);
-    SelectObject(memory, previousBitmap);
-    DeleteDC(memory);
+    const DefaultTextState saved(dc);
+    CopyPicture(dc, area, background);
 
     SetTextColor(dc, kReadoutTextColour);
     SetTextAlign(dc, TA_RIGHT | TA_BASELINE);
@@ -92,14 +76,14 @@ void ConventionalAltitudeTape::Render(HDC dc) {
     // Below 100 ft the large digits stay blank and the hatching shows.
     if (hundreds != 0) {
         SelectObject(dc, demoApp.tapeFont16);
-        TextOutFormatted(dc, area.right - 24, c + 6, "%d", hundreds);
+        TextOutNumber(dc, area.right - 24, c + 6, hundreds);
     }
 
     SelectObject(dc, demoApp.tapeFont14);
     const int drumX = area.right - 6;
-    TextOutFormatted(dc, drumX, c + 5, "%02d", drumTens);
-    TextOutFormatted(dc, drumX, c - 6, "%02d", drumTensAbove);
-    TextOutFormatted(dc, drumX, c + 16, "%02d", drumTensBelow);
+    TextOutTwoDigits(dc, drumX, c + 5, drumTens);
+    TextOutTwoDigits(dc, drumX, c - 6, drumTensAbove);
+    TextOutTwoDigits(dc, drumX, c + 16, drumTensBelow);
 
     SelectObject(dc, demoApp.tapeFont12);
     SetTextColor(dc, kLabelTextColour);
@@ -108,16 +92,9 @@ void ConventionalAltitudeTape::Render(HDC dc) {
 
     for (const TickEntry& entry : ticks) {
         if (entry.kind == kLabel) {
-            TextOutA(dc, area.right - 6, entry.y - 7, entry.text, int(strnlen(entry.text, sizeof entry.text)));
+            TextOutLabel(dc, area.right - 6, entry.y - 7, entry);
         } else if (entry.kind == kTickMark) {
-            MoveToEx(dc, area.left + 6, entry.y, nullptr);
-            LineTo(dc, area.left + 16, entry.y);
+            HorizontalLine(dc, area.left + 6, area.left + 16, entry.y);
         }
     }
-
-    SelectObject(dc, previousFont);
-    SelectObject(dc, previousPen);
-    SetBkMode(dc, previousMode);
-    SetTextAlign(dc, previousAlign);
-    SetTextColor(dc, previousColour);
 }

@@ -1,0 +1,36 @@
+#pragma once
+// Small drawing steps that every tape's Render takes the same way.
+#include "platform/gdi.h"
+#include "tapes/Rect.h"
+#include "tapes/TickList.h"
+
+// A value as "%d", or as "%02d" for the two-digit windows of the altitude readouts.
+void TextOutNumber(HDC dc, int x, int y, int value);
+void TextOutTwoDigits(HDC dc, int x, int y, int value);
+
+// The label text of a tick entry.
+void TextOutLabel(HDC dc, int x, int y, const TickEntry& entry);
+
+// From x0 up to, not including, x1 on row y, with the selected pen.
+void HorizontalLine(HDC dc, int x0, int x1, int y);
+
+// Copies the top-left corner of a picture over area.
+void CopyPicture(HDC dc, const Rect& area, HBITMAP picture);
+
+// Selects the default pen and font, transparent mode, left-top alignment and black text
+// into a context, and puts back what the context held when it goes out of scope.
+class DefaultTextState {
+public:
+    explicit DefaultTextState(HDC dc);
+    ~DefaultTextState();
+    DefaultTextState(const DefaultTextState&) = delete;
+    DefaultTextState& operator=(const DefaultTextState&) = delete;
+
+private:
+    HDC dc_;
+    HPEN pen_;
+    HFONT font_;
+    int mode_;
+    UINT align_;
+    COLORREF colour_;
+};
