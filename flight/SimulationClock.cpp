@@ -18,6 +18,22 @@ float Clamp(float value, float maximum) {
     return value;
 }
 
+// The steps both presets end with, in order: the airspeed, vertical speed and altitude bars
+// move to the new values (without repainting), a stopped clock starts, the readouts follow.
+void FinishPreset(DemoApp& app) {
+    const FlightState& flight = app.flight;
+    SetScrollPos(app.scrollBars[1], SB_CTL,
+                 FullRangePosition(flight.airspeed, flight.maxAirspeed, flight.scrollRange), FALSE);
+    SetScrollPos(app.scrollBars[2], SB_CTL,
+                 HalfRangePosition(flight.verticalSpeed, flight.maxVerticalSpeed, flight.scrollRange),
+                 FALSE);
+    SetScrollPos(app.scrollBars[3], SB_CTL,
+                 FullRangePosition(flight.altitude, flight.maxAltitude, flight.scrollRange), FALSE);
+
+    if (flight.timerId == kStoppedTimer) app.ToggleClock();
+    app.UpdateReadouts();
+}
+
 }  // namespace
 
 void DemoApp::ToggleClock() {
@@ -69,16 +85,7 @@ void DemoApp::ApplyResetPreset() {
     flight.maxVerticalSpeed = 30000;
 
     SetScrollPos(scrollBars[0], SB_CTL, 75, FALSE);
-    SetScrollPos(scrollBars[1], SB_CTL,
-                 FullRangePosition(flight.airspeed, flight.maxAirspeed, flight.scrollRange), FALSE);
-    SetScrollPos(scrollBars[2], SB_CTL,
-                 HalfRangePosition(flight.verticalSpeed, flight.maxVerticalSpeed, flight.scrollRange),
-                 FALSE);
-    SetScrollPos(scrollBars[3], SB_CTL,
-                 FullRangePosition(flight.altitude, flight.maxAltitude, flight.scrollRange), FALSE);
-
-    if (flight.timerId == kStoppedTimer) ToggleClock();
-    UpdateReadouts();
+    FinishPreset(*this);
 }
 
 void DemoApp::ApplyStressPreset() {
@@ -93,14 +100,5 @@ void DemoApp::ApplyStressPreset() {
     flight.verticalSpeed = -30000;
 
     SetScrollPos(scrollBars[0], SB_CTL, 0, FALSE);
-    SetScrollPos(scrollBars[1], SB_CTL,
-                 FullRangePosition(flight.airspeed, flight.maxAirspeed, flight.scrollRange), FALSE);
-    SetScrollPos(scrollBars[2], SB_CTL,
-                 HalfRangePosition(flight.verticalSpeed, flight.maxVerticalSpeed, flight.scrollRange),
-                 FALSE);
-    SetScrollPos(scrollBars[3], SB_CTL,
-                 FullRangePosition(flight.altitude, flight.maxAltitude, flight.scrollRange), FALSE);
-
-    if (flight.timerId == kStoppedTimer) ToggleClock();
-    UpdateReadouts();
+    FinishPreset(*this);
 }
