@@ -1,6 +1,7 @@
 // Long runs of the simulation clock with the presets alternating: nothing may grow.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
