@@ -4,6 +4,7 @@
 #include "nonlinear_airspeed/NonLinearAirspeedTape.h"
 #include "platform/gdi.h"
 #include "tapes/PanelSurfaces.h"
+#include "tapes/Readouts.h"
 #include "tapes/TapeDrawing.h"
 #include "tapes/TapeNumbers.h"
 
@@ -13,7 +14,6 @@ constexpr COLORREF kTintColour = RGB(80, 75, 75);  // XORed over the linear zone
 constexpr COLORREF kReadoutTextColour = RGB(253, 252, 215);
 constexpr COLORREF kLinearLabelColour = RGB(254, 254, 254);
 constexpr COLORREF kScaleLabelColour = RGB(0, 0, 0);
-constexpr float kDigitPitch = 12.0f;  // rows between two digits of the rolling window
 constexpr int kLabelStep = 5;         // the linear zone labels multiples of 5 knots
 
 }  // namespace
@@ -60,16 +60,7 @@ void NonLinearAirspeedTape::Render(HDC dc, Rect area) {
     SetTextAlign(dc, TA_RIGHT | TA_BASELINE);
     SetTextColor(dc, kReadoutTextColour);
     const HFONT previousFont = SelectObject(dc, demoApp.tapeFont16);
-    TextOutNumber(dc, tape.right - 15, c + 6, roundedAirspeed / 10);
-
-    // The last digit rolls: the next digit slides in from above as the fraction grows.
-    SelectClipRgn(dc, clipRegion1);
-    const int32_t whole = TruncToInt(airspeed);
-    const float fraction = airspeed - float(whole);
-    const int slide = RoundHalfAway(fraction * kDigitPitch);
-    TextOutNumber(dc, tape.right - 6, c + 6 - int(kDigitPitch) + slide, (whole + 1) % 10);
-    TextOutNumber(dc, tape.right - 6, c + 6 + slide, roundedAirspeed % 10);
-    SelectClipRgn(dc, nullptr);
+    DrawAirspeedReadout(dc, tape.right, c, airspeed, roundedAirspeed);
 
     const HPEN previousPen = SelectObject(dc, demoApp.darkPen);
 

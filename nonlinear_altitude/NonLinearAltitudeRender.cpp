@@ -3,6 +3,7 @@
 #include "nonlinear_altitude/NonLinearAltitudeTape.h"
 #include "platform/gdi.h"
 #include "tapes/PanelSurfaces.h"
+#include "tapes/Readouts.h"
 #include "tapes/TapeDrawing.h"
 
 namespace {
@@ -29,10 +30,7 @@ void NonLinearAltitudeTape::Render(HDC dc) {
 
     SetTextColor(dc, kReadoutTextColour);
     SetTextAlign(dc, TA_RIGHT | TA_BASELINE);
-    if (hundreds != 0) {
-        SelectObject(dc, demoApp.tapeFont16);
-        TextOutNumber(dc, right - 24, c + 6, hundreds);
-    }
+    DrawAltitudeHundreds(dc, right, c, hundreds);
 
     // Whole values are written; the window shows only their last two digits, moving down
     // a row for every foot above the tens.

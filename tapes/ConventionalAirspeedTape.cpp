@@ -4,7 +4,7 @@
 
 #include "app/DemoApp.h"
 #include "platform/gdi.h"
-#include "tapes/PanelSurfaces.h"
+#include "tapes/Readouts.h"
 #include "tapes/TapeDrawing.h"
 #include "tapes/TapeNumbers.h"
 
@@ -18,7 +18,6 @@ namespace {
 constexpr int kSpeedMarginKnots = 40;    // knots of scale drawn beyond each end of the range
 constexpr float kKnotsPerTapeHeight = 0.0125f;  // 1/80: the tape shows 80 knots
 constexpr int kTickStepKnots = 10;
-constexpr int kDigitPitch = 12;          // rows between two digits of the rolling window
 constexpr COLORREF kReadoutTextColour = RGB(253, 252, 215);
 constexpr COLORREF kLabelTextColour = RGB(0, 0, 0);
 
@@ -149,16 +148,7 @@ void ConventionalAirspeedTape::Render(float airspeed, HDC surface) {
     const COLORREF previousColour = SetTextColor(surface, kReadoutTextColour);
     const HFONT previousFont = SelectObject(surface, demoApp.tapeFont16);
 
-    TextOutNumber(surface, r.right - 15, centreY + 6, roundedAirspeed / 10);
-
-    // The last digit rolls: the next digit slides in from above as the fraction grows.
-    SelectClipRgn(surface, clipRegion1);
-    const int32_t whole = TruncToInt(currentAirspeed);
-    const float fraction = currentAirspeed - float(whole);
-    const int offset = RoundHalfAway(float(kDigitPitch) * fraction);
-    TextOutNumber(surface, r.right - 6, centreY + 6 - kDigitPitch + offset, (whole + 1) % 10);
-    TextOutNumber(surface, r.right - 6, centreY + 6 + offset, roundedAirspeed % 10);
-    SelectClipRgn(surface, nullptr);
+    DrawAirspeedReadout(surface, r.right, centreY, currentAirspeed, roundedAirspeed);
 
     SetTextAlign(surface, previousAlign);
     SetBkMode(surface, previousMode);

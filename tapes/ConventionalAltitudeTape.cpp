@@ -6,6 +6,7 @@
 
 #include "app/DemoApp.h"
 #include "platform/gdi.h"
+#include "tapes/Readouts.h"
 #include "tapes/TapeDrawing.h"
 #include "tapes/TapeNumbers.h"
 
@@ -73,11 +74,7 @@ void ConventionalAltitudeTape::Render(HDC dc) {
     SetTextAlign(dc, TA_RIGHT | TA_BASELINE);
     const int c = (area.top + area.bottom) / 2;
 
-    // Below 100 ft the large digits stay blank and the hatching shows.
-    if (hundreds != 0) {
-        SelectObject(dc, demoApp.tapeFont16);
-        TextOutNumber(dc, area.right - 24, c + 6, hundreds);
-    }
+    DrawAltitudeHundreds(dc, area.right, c, hundreds);
 
     SelectObject(dc, demoApp.tapeFont14);
     const int drumX = area.right - 6;
