@@ -1,8 +1,6 @@
 #include "tapes/ConventionalAltitudeTape.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 
 #include "app/DemoApp.h"
 #include "platform/gdi.h"
@@ -19,14 +17,6 @@ constexpr int32_t kLabelExclusion = 4;  // and of labels
 constexpr int32_t kLabelRaise = 3;      // a label entry sits this many rows above its mark
 constexpr COLORREF kReadoutTextColour = RGB(254, 254, 254);
 constexpr COLORREF kLabelTextColour = RGB(253, 252, 215);
-
-// Altitudes of the flight state need at most 5 characters; longer texts are cut to fit.
-void SetLabelText(TickEntry& entry, int32_t value) {
-    char text[16] = {};
-    std::snprintf(text, sizeof text, "%d", value);
-    std::memcpy(entry.text, text, sizeof entry.text - 1);
-    entry.text[sizeof entry.text - 1] = '\0';
-}
 
 }  // namespace
 
@@ -61,7 +51,7 @@ void ConventionalAltitudeTape::Update(float altitude) {
         label.kind = kLabel;
         label.value = v;
         label.y = y - kLabelRaise;
-        SetLabelText(label, v);
+        FormatTickText(label.text, v);
         ticks.PushBack(label);
     }
 }
