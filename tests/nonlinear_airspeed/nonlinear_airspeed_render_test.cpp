@@ -11,13 +11,7 @@ using namespace render_checks;
 
 namespace {
 
-constexpr uint32_t kRed = SurfaceRgb(220, 10, 10);
-constexpr uint32_t kGreen = SurfaceRgb(10, 220, 10);
-constexpr uint32_t kWhite = SurfaceRgb(240, 240, 240);
-constexpr uint32_t kBluePen = SurfaceRgb(60, 60, 250);
-constexpr uint32_t kRedPen = SurfaceRgb(250, 60, 60);
 constexpr uint32_t kSteelBlue = SurfaceRgb(126, 164, 190);
-constexpr uint32_t kTrendFill = SurfaceRgb(128, 128, 128);
 // The linear zone is XORed with R80 G75 B75.
 constexpr uint32_t Tinted(uint32_t p) { return p ^ SurfaceRgb(80, 75, 75); }
 
@@ -301,29 +295,13 @@ TEST_F(NonLinearAirspeedRender, HiddenMarkerAndMissingBandsLeaveNoColour) {
     EXPECT_EQ(filled.bottom, 350) << Describe(filled);
 }
 
+// The brush as well; the count of live objects covers the tint brush and the temporary context.
 TEST_F(NonLinearAirspeedRender, LeavesTheContextAsItFoundIt) {
     HDC dc = demoApp.airspeedSurface.dc;
-    SetTextAlign(dc, TA_CENTER | TA_BOTTOM);
-    SetTextColor(dc, RGB(1, 2, 3));
-    SetBkMode(dc, OPAQUE);
-    const HPEN pen = CreatePen(PS_SOLID, 1, RGB(4, 5, 6));
     const HBRUSH brush = CreateSolidBrush(RGB(7, 8, 9));
-    const HPEN oldPen = SelectObject(dc, pen);
     const HBRUSH oldBrush = SelectObject(dc, brush);
-    const HFONT oldFont = SelectObject(dc, demoApp.titleFont);
-    const gdi::ObjectCounts before = gdi::LiveObjects();
-
-    Draw(250.7f, 3.0f);
-
-    EXPECT_EQ(GetTextAlign(dc), TA_CENTER | TA_BOTTOM);
-    EXPECT_EQ(GetTextColor(dc), RGB(1, 2, 3));
-    EXPECT_EQ(GetBkMode(dc), OPAQUE);
-    EXPECT_EQ(SelectObject(dc, oldPen), pen);
+    ExpectContextRestored(dc, [&] { Draw(250.7f, 3.0f); });
     EXPECT_EQ(SelectObject(dc, oldBrush), brush);
-    EXPECT_EQ(SelectObject(dc, oldFont), demoApp.titleFont);
-    // The tint brush and the temporary context are gone again.
-    EXPECT_EQ(gdi::LiveObjects().Total(), before.Total());
-    DeleteObject(pen);
     DeleteObject(brush);
 }
 

@@ -11,7 +11,6 @@ using namespace render_checks;
 
 namespace {
 
-constexpr uint32_t kBrown = SurfaceRgb(128, 64, 0);
 constexpr uint32_t kThinBlue = SurfaceRgb(74, 67, 224);
 
 class NonLinearAltitudeRender : public StartedApp {
@@ -139,20 +138,7 @@ TEST_F(NonLinearAltitudeRender, NoHundredsBelow100Feet) {
 }
 
 TEST_F(NonLinearAltitudeRender, LeavesPenFontAndTextStateAsItFoundThem) {
-    HDC dc = altitudeSurface.dc;
-    SetTextAlign(dc, TA_CENTER | TA_BOTTOM);
-    SetTextColor(dc, RGB(1, 2, 3));
-    SetBkMode(dc, OPAQUE);
-    const HPEN oldPen = SelectObject(dc, demoApp.redPen);
-    const HFONT oldFont = SelectObject(dc, demoApp.titleFont);
-    const gdi::ObjectCounts before = gdi::LiveObjects();
-    Draw(1027.0f);
-    EXPECT_EQ(GetTextAlign(dc), TA_CENTER | TA_BOTTOM);
-    EXPECT_EQ(GetTextColor(dc), RGB(1, 2, 3));
-    EXPECT_EQ(GetBkMode(dc), OPAQUE);
-    EXPECT_EQ(SelectObject(dc, oldPen), demoApp.redPen);
-    EXPECT_EQ(SelectObject(dc, oldFont), demoApp.titleFont);
-    EXPECT_EQ(gdi::LiveObjects().Total(), before.Total());
+    ExpectContextRestored(altitudeSurface.dc, [&] { Draw(1027.0f); });
 }
 
 }  // namespace

@@ -12,12 +12,7 @@ using namespace render_checks;
 
 namespace {
 
-constexpr uint32_t kRed = SurfaceRgb(220, 10, 10);
-constexpr uint32_t kGreen = SurfaceRgb(10, 220, 10);
-constexpr uint32_t kWhite = SurfaceRgb(240, 240, 240);
 constexpr uint32_t kScaleGrey = SurfaceRgb(128, 128, 128);
-constexpr uint32_t kBluePen = SurfaceRgb(60, 60, 250);
-constexpr uint32_t kRedPen = SurfaceRgb(250, 60, 60);
 
 class ConventionalAirspeed : public StartedApp {
 protected:

@@ -164,20 +164,7 @@ TEST_F(ConventionalAltitude, PictureShowsMarksLabelsAndReadout) {
 }
 
 TEST_F(ConventionalAltitude, LeavesTheContextAsItFoundIt) {
-    HDC dc = altitudeSurface.dc;
-    SetTextAlign(dc, TA_CENTER | TA_BOTTOM);
-    SetTextColor(dc, RGB(1, 2, 3));
-    SetBkMode(dc, OPAQUE);
-    const HPEN oldPen = SelectObject(dc, demoApp.redPen);
-    const HFONT oldFont = SelectObject(dc, demoApp.titleFont);
-    const gdi::ObjectCounts before = gdi::LiveObjects();
-    Draw(5321.0f);
-    EXPECT_EQ(GetTextAlign(dc), TA_CENTER | TA_BOTTOM);
-    EXPECT_EQ(GetTextColor(dc), RGB(1, 2, 3));
-    EXPECT_EQ(GetBkMode(dc), OPAQUE);
-    EXPECT_EQ(SelectObject(dc, oldPen), demoApp.redPen);
-    EXPECT_EQ(SelectObject(dc, oldFont), demoApp.titleFont);
-    EXPECT_EQ(gdi::LiveObjects().Total(), before.Total());
+    ExpectContextRestored(altitudeSurface.dc, [&] { Draw(5321.0f); });
 }
 
 }  // namespace

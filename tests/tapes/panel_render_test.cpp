@@ -11,9 +11,7 @@ using namespace render_checks;
 
 namespace {
 
-constexpr uint32_t kBrown = SurfaceRgb(128, 64, 0);
 constexpr uint32_t kMagenta = SurfaceRgb(255, 0, 255);
-constexpr uint32_t kTrendFill = SurfaceRgb(128, 128, 128);
 
 class PanelRendering : public StartedApp {
 protected:

@@ -24,6 +24,13 @@ namespace render_checks {
 constexpr uint32_t kLightGrey = SurfaceRgb(230, 230, 230);
 constexpr uint32_t kTapeBody = SurfaceRgb(100, 100, 95);
 constexpr uint32_t kDarkPen = SurfaceRgb(10, 10, 10);
+constexpr uint32_t kRed = SurfaceRgb(220, 10, 10);      // the red band
+constexpr uint32_t kGreen = SurfaceRgb(10, 220, 10);    // the green band
+constexpr uint32_t kWhite = SurfaceRgb(240, 240, 240);  // the pale grey band
+constexpr uint32_t kBluePen = SurfaceRgb(60, 60, 250);
+constexpr uint32_t kRedPen = SurfaceRgb(250, 60, 60);
+constexpr uint32_t kTrendFill = SurfaceRgb(128, 128, 128);  // inside the trend bar
+constexpr uint32_t kBrown = SurfaceRgb(128, 64, 0);         // the ground and the bar below it
 
 // Start-up as WinMain runs it, up to the message loop, in the headless host.
 class StartedApp : public ::testing::Test {
@@ -121,6 +128,29 @@ inline void ExpectOnBaseline(RECT ink, int y, const std::string& what) {
     EXPECT_FALSE(Empty(ink)) << what << ": no ink";
     EXPECT_GE(ink.bottom, y - 1) << what << " " << Describe(ink);
     EXPECT_LE(ink.bottom, y + 1) << what << " " << Describe(ink);
+}
+
+// Puts settings and a pen that no tape uses into dc, runs draw, and checks that the text
+// alignment, colour and mode, the pen and the font are back and that every object the
+// drawing made is gone again.
+inline void ExpectContextRestored(HDC dc, const std::function<void()>& draw) {
+    SetTextAlign(dc, TA_CENTER | TA_BOTTOM);
+    SetTextColor(dc, RGB(1, 2, 3));
+    SetBkMode(dc, OPAQUE);
+    const HPEN pen = CreatePen(PS_SOLID, 1, RGB(4, 5, 6));
+    const HPEN oldPen = SelectObject(dc, pen);
+    const HFONT oldFont = SelectObject(dc, demoApp.titleFont);
+    const gdi::ObjectCounts before = gdi::LiveObjects();
+
+    draw();
+
+    EXPECT_EQ(GetTextAlign(dc), TA_CENTER | TA_BOTTOM);
+    EXPECT_EQ(GetTextColor(dc), RGB(1, 2, 3));
+    EXPECT_EQ(GetBkMode(dc), OPAQUE);
+    EXPECT_EQ(SelectObject(dc, oldPen), pen);
+    EXPECT_EQ(SelectObject(dc, oldFont), demoApp.titleFont);
+    EXPECT_EQ(gdi::LiveObjects().Total(), before.Total());
+    DeleteObject(pen);
 }
 
 }  // namespace render_checks
