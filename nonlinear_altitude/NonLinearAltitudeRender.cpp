@@ -54,13 +54,18 @@ void NonLinearAltitudeTape::Render(HDC dc) {
         TextOutLabel(dc, right - 6, entry.y - 7, entry);
     }
 
+    // The near ticks of one band, each label before its short tick, in the clip selected.
+    auto drawNearTicks = [&](int32_t kind) {
+        for (const TickEntry& entry : ticks) {
+            if (entry.kind != kind)
+                continue;
+            TextOutLabel(dc, right - 6, entry.y - 7, entry);
+            HorizontalLine(dc, left + 6, left + 13, entry.y);
+        }
+    };
+
     SelectClipRgn(dc, upperBandClip);
-    for (const TickEntry& entry : ticks) {
-        if (entry.kind != kNearAbove)
-            continue;
-        TextOutLabel(dc, right - 6, entry.y - 7, entry);
-        HorizontalLine(dc, left + 6, left + 13, entry.y);
-    }
+    drawNearTicks(kNearAbove);
 
     SelectClipRgn(dc, nullptr);
     SelectObject(dc, demoApp.nullPen);
@@ -70,12 +75,7 @@ void NonLinearAltitudeTape::Render(HDC dc) {
     // Near ticks below are drawn over the ground block.
     SelectObject(dc, demoApp.darkPen);
     SelectClipRgn(dc, nearGround == 1 ? lowerGroundClip : lowerBandClip);
-    for (const TickEntry& entry : ticks) {
-        if (entry.kind != kNearBelow)
-            continue;
-        TextOutLabel(dc, right - 6, entry.y - 7, entry);
-        HorizontalLine(dc, left + 6, left + 13, entry.y);
-    }
+    drawNearTicks(kNearBelow);
 
     SelectClipRgn(dc, nullptr);
     if (markerY != -1) {
