@@ -173,13 +173,6 @@ struct LinearZoneCase {
     int upperLabelTop;
 };
 
-std::set<int> Span(int first, int last) {
-    std::set<int> rows;
-    for (int y = first; y <= last; ++y)
-        rows.insert(y);
-    return rows;
-}
-
 std::set<int> Join(std::set<int> a, const std::set<int>& b) {
     a.insert(b.begin(), b.end());
     return a;
@@ -199,11 +192,7 @@ TEST_F(NonLinearAirspeedRender, RollingDigitAndLinearZoneFollowTheSpeed) {
         const Surface& s = Draw(c.airspeed, 0.0f);
         PictureOnFailure picture(s, "nl_airspeed_" + std::to_string(int(c.airspeed * 10)));
 
-        std::set<int> digitRows;
-        for (int y = 185; y < 197; ++y) {
-            if (!Empty(InkBox(s, RECT{84, y, 94, y + 1}, IsReadoutInk)))
-                digitRows.insert(y);
-        }
+        const std::set<int> digitRows = InkRows(s, RECT{84, 185, 94, 197}, IsReadoutInk);
         // Anti-aliasing may leave the top row of a digit faint; the window edges are exact.
         std::set<int> expected = c.digitRows;
         for (int y : digitRows)

@@ -143,13 +143,6 @@ struct ReadoutCase {
     std::set<int> digitRows;  // rows of clip region 1 (84..93 x 185..196) with ink
 };
 
-std::set<int> Span(int first, int last) {
-    std::set<int> rows;
-    for (int y = first; y <= last; ++y)
-        rows.insert(y);
-    return rows;
-}
-
 TEST_F(ConventionalAirspeed, ReadoutRollsItsLastDigit) {
     std::set<int> slidBy8 = Span(185, 192);
     slidBy8.insert({194, 195, 196});
@@ -172,11 +165,7 @@ TEST_F(ConventionalAirspeed, ReadoutRollsItsLastDigit) {
         EXPECT_LE(leading.right - leading.left, c.leadingMaxWidth) << Describe(leading);
         EXPECT_GT(leading.right - leading.left, c.leadingMaxWidth - 12) << Describe(leading);
 
-        std::set<int> rows;
-        for (int y = 184; y < 198; ++y) {
-            if (!Empty(InkBox(s, RECT{84, y, 94, y + 1}, IsReadoutInk)))
-                rows.insert(y);
-        }
+        const std::set<int> rows = InkRows(s, RECT{84, 184, 94, 198}, IsReadoutInk);
         EXPECT_FALSE(rows.count(184)) << "ink above clip region 1";
         EXPECT_FALSE(rows.count(197)) << "ink below clip region 1";
         for (int y : rows)

@@ -101,6 +101,24 @@ inline std::set<int> RowsOfColour(const Surface& surface, int x, int y0, int y1,
     return rows;
 }
 
+// Rows of `area` holding at least one pixel that satisfies `isInk`.
+inline std::set<int> InkRows(const Surface& surface, RECT area, const Predicate& isInk) {
+    std::set<int> rows;
+    for (int y = int(area.top); y < int(area.bottom); ++y) {
+        if (!Empty(InkBox(surface, RECT{area.left, y, area.right, y + 1}, isInk)))
+            rows.insert(y);
+    }
+    return rows;
+}
+
+// The rows first to last, both included.
+inline std::set<int> Span(int first, int last) {
+    std::set<int> rows;
+    for (int y = first; y <= last; ++y)
+        rows.insert(y);
+    return rows;
+}
+
 inline std::string Describe(RECT r) {
     return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ")-(" + std::to_string(r.right) + ", " +
            std::to_string(r.bottom) + ")";
