@@ -11,5 +11,8 @@ std::unique_ptr<Host> MakeHeadlessHost();
 void HeadlessStopped();  // forgets the idle handler and the pump filter
 // Null (with SDL's reason in *error) when no display can be opened.
 std::unique_ptr<Host> MakeSdlHost(std::string* error);
+// Keeps the display's complaint about an event sent to a window just destroyed from
+// ending the program (sdl_x11_errors.cpp).
+void InstallDisplayErrorFilter();
 
 }  // namespace win
