@@ -8,13 +8,20 @@
 #include "platform/handles.h"
 
 // A 32-bit pixel buffer, 0x00RRGGBB words, rows top to bottom. Also the window format.
+// A window's surface may instead draw straight into memory the display owns (`external`,
+// with its own row stride); `pixels` then only keeps the size it had.
 struct Surface {
     int width = 0;
     int height = 0;
     std::vector<uint32_t> pixels;
+    uint32_t* external = nullptr;
+    size_t externalStride = 0;  // pixels per row of `external`
 
-    uint32_t* Row(int y) { return pixels.data() + size_t(y) * size_t(width); }
-    const uint32_t* Row(int y) const { return pixels.data() + size_t(y) * size_t(width); }
+    uint32_t* Data() { return external ? external : pixels.data(); }
+    const uint32_t* Data() const { return external ? external : pixels.data(); }
+    size_t Stride() const { return external ? externalStride : size_t(width); }
+    uint32_t* Row(int y) { return Data() + size_t(y) * Stride(); }
+    const uint32_t* Row(int y) const { return Data() + size_t(y) * Stride(); }
 };
 
 // Pen styles.

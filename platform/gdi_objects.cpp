@@ -81,9 +81,10 @@ bool ResolveTarget(HDC dc, Context*& context, Target& target, Access access) {
         clip.bottom = std::min<int>(clip.bottom, context->clip.bottom);
     }
     // Surfaces whose pixel buffer does not match their size are treated as empty.
-    if (clip.Empty() || surface->pixels.size() < size_t(surface->width) * size_t(surface->height)) clip = {};
-    target.pixels = surface->pixels.data();
-    target.stride = size_t(surface->width);
+    if (clip.Empty() || (!surface->external && surface->pixels.size() < size_t(surface->width) * size_t(surface->height)))
+        clip = {};
+    target.pixels = surface->Data();
+    target.stride = surface->Stride();
     target.originX = context->origin.x;
     target.originY = context->origin.y;
     target.clip = clip;

@@ -89,7 +89,10 @@ char FallbackCharacter(SDL_Keycode key, int mods) {
 class SdlHost final : public Host {
 public:
     ~SdlHost() override {
-        for (auto& [value, window] : windows_) SDL_DestroyWindow(window);
+        for (auto& [value, window] : windows_) {
+            if (Window* w = Find(HWND(value))) Detach(*w);
+            SDL_DestroyWindow(window);
+        }
         windows_.clear();
         SDL_StopTextInput();
         SDL_Quit();
@@ -141,6 +144,7 @@ public:
             SetIcon(*w, s);
         }
         SDL_ShowWindow(s);
+        Attach(*w, s);
         MarkDirty(w, RECT{0, 0, w->clientWidth, w->clientHeight});
     }
 
@@ -151,6 +155,7 @@ public:
         POINT origin = ClientOriginOnScreen(w);
         SDL_SetWindowSize(s, std::max(1, w->clientWidth), std::max(1, w->clientHeight));
         SDL_SetWindowPosition(s, origin.x, origin.y);
+        Attach(*w, s);
         MarkDirty(w, RECT{0, 0, w->clientWidth, w->clientHeight});
     }
 
@@ -162,6 +167,7 @@ public:
     void WindowDestroyed(HWND handle) override {
         auto it = windows_.find(handle.value);
         if (it == windows_.end()) return;
+        if (Window* w = Find(handle)) Detach(*w);
         SDL_DestroyWindow(it->second);
         windows_.erase(it);
     }
@@ -191,7 +197,40 @@ private:
         SDL_FreeSurface(surface);
     }
 
-    void Upload(const Window& w, SDL_Window* s) {
+    // Points the window's framebuffer at the SDL window surface, so drawing lands where the
+    // display reads it and a present copies nothing. The first time, what was drawn so far is
+    // carried over; if SDL replaced a surface we drew into, everything is painted again.
+    void Attach(Window& w, SDL_Window* s) {
+        if (!w.framebuffer) return;
+        Surface& fb = *w.framebuffer;
+        SDL_Surface* surface = SDL_GetWindowSurface(s);
+        const bool usable = surface && surface->format->format == SDL_PIXELFORMAT_RGB888 && !SDL_MUSTLOCK(surface) &&
+                            surface->pitch % 4 == 0 && surface->w >= fb.width && surface->h >= fb.height;
+        uint32_t* pixels = usable ? static_cast<uint32_t*>(surface->pixels) : nullptr;
+        if (fb.external == pixels) return;
+        const bool lost = fb.external != nullptr;
+        fb.external = nullptr;
+        if (pixels && !lost) {
+            const size_t stride = size_t(surface->pitch) / 4;
+            for (int y = 0; y < fb.height; ++y) {
+                std::copy_n(fb.Row(y), size_t(fb.width), pixels + size_t(y) * stride);
+            }
+        }
+        if (pixels) {
+            fb.external = pixels;
+            fb.externalStride = size_t(surface->pitch) / 4;
+        }
+        if (lost) InvalidateSubtree(&w, false);
+        MarkDirty(&w, RECT{0, 0, fb.width, fb.height});
+    }
+
+    // Back to the framebuffer's own memory, before the SDL surface goes away.
+    static void Detach(Window& w) {
+        if (w.framebuffer) w.framebuffer->external = nullptr;
+    }
+
+    void Upload(Window& w, SDL_Window* s) {
+        Attach(w, s);
         SDL_Surface* surface = SDL_GetWindowSurface(s);
         if (!surface) return;
         const Surface& fb = *w.framebuffer;
@@ -201,11 +240,13 @@ private:
         for (const RECT& dirty : w.dirty.Rects()) {
             RECT r = Intersect(dirty, limit);
             if (IsEmpty(r)) continue;
-            int bpp = surface->format->BytesPerPixel;
-            auto* dst = static_cast<uint8_t*>(surface->pixels) + size_t(r.top) * size_t(surface->pitch) +
-                        size_t(r.left) * size_t(bpp);
-            SDL_ConvertPixels(r.right - r.left, r.bottom - r.top, SDL_PIXELFORMAT_RGB888, fb.Row(r.top) + r.left,
-                              fb.width * 4, surface->format->format, dst, surface->pitch);
+            if (!fb.external) {  // a surface we cannot draw into directly: copy what changed
+                int bpp = surface->format->BytesPerPixel;
+                auto* dst = static_cast<uint8_t*>(surface->pixels) + size_t(r.top) * size_t(surface->pitch) +
+                            size_t(r.left) * size_t(bpp);
+                SDL_ConvertPixels(r.right - r.left, r.bottom - r.top, SDL_PIXELFORMAT_RGB888, fb.Row(r.top) + r.left,
+                                  fb.width * 4, surface->format->format, dst, surface->pitch);
+            }
             rects.push_back(SDL_Rect{r.left, r.top, r.right - r.left, r.bottom - r.top});
         }
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);

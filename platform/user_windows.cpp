@@ -34,6 +34,7 @@ void UpdateClientSize(Window* w) {
         if (!w->framebuffer) w->framebuffer = std::make_unique<Surface>();
         Surface& fb = *w->framebuffer;
         if (fb.width != w->clientWidth || fb.height != w->clientHeight) {
+            fb.external = nullptr;  // the host attaches its memory again for the new size
             fb.width = w->clientWidth;
             fb.height = w->clientHeight;
             fb.pixels.assign(size_t(fb.width) * size_t(fb.height), 0);

@@ -157,6 +157,26 @@ TEST_F(GdiObjects, StockObjectsSurviveDeletionAndConvertOnlyToTheirKind) {
     }
 }
 
+// A window surface may draw into memory it does not own, with rows longer than its width.
+TEST(GdiSurfaceContext, DrawsIntoExternalMemoryWithItsOwnStride) {
+    constexpr int kStride = 7;
+    std::vector<uint32_t> display(kStride * 4, 0xABCDEF);
+    Surface window{5, 4, std::vector<uint32_t>(20, 0)};
+    window.external = display.data();
+    window.externalStride = kStride;
+    HDC dc = gdi::CreateSurfaceDC(&window, POINT{0, 0}, RECT{0, 0, 5, 4});
+    PatBlt(dc, -10, -10, 100, 100, BLACKNESS);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < kStride; ++x) {
+            ASSERT_EQ(display[size_t(y * kStride + x)], x < 5 ? 0u : 0xABCDEFu) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(window.pixels, std::vector<uint32_t>(20, 0)) << "its own pixels are left alone";
+    SetPixel(dc, 4, 3, RGB(1, 2, 3));
+    EXPECT_EQ(window.Row(3)[4], SurfaceRgb(1, 2, 3));
+    DeleteDC(dc);
+}
+
 // A window context remembers what it wrote, so that only that part is presented.
 namespace {
 bool IsEmptyRect(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
