@@ -17,8 +17,10 @@ test: build
 	cmake --build --preset asan
 	ctest --preset asan
 
+BENCH_ARGS ?= --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+
 bench: build
-	./build/orvale_bench
+	./build/orvale_bench $(BENCH_ARGS)
 
 soak: build
 	ORVALE_SOAK=full ctest --preset default -L soak
