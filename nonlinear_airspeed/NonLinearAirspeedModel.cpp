@@ -1,5 +1,4 @@
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 
 #include "nonlinear_airspeed/NonLinearAirspeedTape.h"
@@ -194,7 +193,7 @@ void NonLinearAirspeedTape::Update(float airspeed_, float acceleration) {
     const int32_t halfBox = config.readoutHeight / 2;
     upperEdgeY = centreY - config.linearZoneHeight - halfBox;
     lowerEdgeY = centreY + halfBox + config.linearZoneHeight;
-    const int32_t tapeHeight = std::abs(config.tapeRect.bottom - config.tapeRect.top);
+    const int32_t tapeHeight = config.tapeRect.Height();
     const double span = tapeHeight / 2 - config.scaleMargin - config.linearZoneHeight - halfBox;
 
     upperFactor = ZoneFactor(span, double(config.maxSpeed) - upperEdgeSpeed);

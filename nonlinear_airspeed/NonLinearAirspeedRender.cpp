@@ -1,5 +1,3 @@
-#include <cstdlib>
-
 #include "app/DemoApp.h"
 #include "nonlinear_airspeed/NonLinearAirspeedTape.h"
 #include "platform/gdi.h"
@@ -18,12 +16,7 @@ constexpr int kLabelStep = 5;         // the linear zone labels multiples of 5 k
 
 }  // namespace
 
-void NonLinearAirspeedTape::FillBand(HDC dc, const SpeedBand& band) {
-    for (int i = 0; i < band.rectCount && i < 2; ++i) {
-        const Rect& rect = band.rects[i];
-        PatBlt(dc, rect.left, rect.top, std::abs(rect.right - rect.left), std::abs(rect.bottom - rect.top), PATCOPY);
-    }
-}
+void NonLinearAirspeedTape::FillBand(HDC dc, const SpeedBand& band) { FillBandRects(dc, band, PATCOPY); }
 
 void NonLinearAirspeedTape::Render(HDC dc, Rect area) {
     const Rect& tape = config.tapeRect;
@@ -38,7 +31,7 @@ void NonLinearAirspeedTape::Render(HDC dc, Rect area) {
     const UINT previousAlign = GetTextAlign(dc);
 
     const HBRUSH previousBrush = SelectObject(dc, demoApp.lightGreyBrush);
-    PatBlt(dc, area.left, area.top, std::abs(area.right - area.left), std::abs(area.bottom - area.top), PATCOPY);
+    PatBlt(dc, area.left, area.top, area.Width(), area.Height(), PATCOPY);
 
     CopyPicture(dc, tape, background);
 

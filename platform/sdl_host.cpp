@@ -200,14 +200,15 @@ private:
     // Points the window's framebuffer at the SDL window surface, so drawing lands where the
     // display reads it and a present copies nothing. The first time, what was drawn so far is
     // carried over; if SDL replaced a surface we drew into, everything is painted again.
-    void Attach(Window& w, SDL_Window* s) {
-        if (!w.framebuffer) return;
-        Surface& fb = *w.framebuffer;
+    // Returns the window surface (null when SDL has none).
+    SDL_Surface* Attach(Window& w, SDL_Window* s) {
         SDL_Surface* surface = SDL_GetWindowSurface(s);
+        if (!w.framebuffer) return surface;
+        Surface& fb = *w.framebuffer;
         const bool usable = surface && surface->format->format == SDL_PIXELFORMAT_RGB888 && !SDL_MUSTLOCK(surface) &&
                             surface->pitch % 4 == 0 && surface->w >= fb.width && surface->h >= fb.height;
         uint32_t* pixels = usable ? static_cast<uint32_t*>(surface->pixels) : nullptr;
-        if (fb.external == pixels) return;
+        if (fb.external == pixels) return surface;
         const bool lost = fb.external != nullptr;
         fb.external = nullptr;
         if (pixels && !lost) {
@@ -222,6 +223,7 @@ private:
         }
         if (lost) InvalidateSubtree(&w, false);
         MarkDirty(&w, RECT{0, 0, fb.width, fb.height});
+        return surface;
     }
 
     // Back to the framebuffer's own memory, before the SDL surface goes away.
@@ -230,8 +232,7 @@ private:
     }
 
     void Upload(Window& w, SDL_Window* s) {
-        Attach(w, s);
-        SDL_Surface* surface = SDL_GetWindowSurface(s);
+        SDL_Surface* surface = Attach(w, s);
         if (!surface) return;
         const Surface& fb = *w.framebuffer;
         RECT limit{0, 0, std::min(fb.width, surface->w), std::min(fb.height, surface->h)};

@@ -1,6 +1,5 @@
 #include "tapes/ConventionalAirspeedTape.h"
 
-#include <cstdlib>
 
 #include "app/DemoApp.h"
 #include "platform/gdi.h"
@@ -41,7 +40,7 @@ void ConventionalAirspeedTape::Build(HBITMAP background_, const AirspeedTapeConf
     config = record;  // bands by band assignment: their five configured ints only
 
     const Rect& r = config.tapeRect;
-    const int tapeHeight = std::abs(r.bottom - r.top);
+    const int tapeHeight = r.Height();
     centreY = (r.top + r.bottom) / 2;
     upperWindowHeight = tapeHeight / 2 - config.readoutHeight / 2 - 7;
     lowerWindowHeight = tapeHeight / 2 - config.readoutHeight / 2 - 8;
@@ -125,8 +124,8 @@ void ConventionalAirspeedTape::Update(float airspeed) {
 
 void ConventionalAirspeedTape::Render(float airspeed, HDC surface) {
     const Rect& r = config.tapeRect;
-    const int width = std::abs(r.right - r.left);
-    const int height = std::abs(r.bottom - r.top);
+    const int width = r.Width();
+    const int height = r.Height();
 
     HDC memory = CreateCompatibleDC(surface);
     const HBITMAP previousBitmap = SelectObject(memory, background);
@@ -156,11 +155,4 @@ void ConventionalAirspeedTape::Render(float airspeed, HDC surface) {
     SelectObject(surface, previousFont);
 }
 
-void ConventionalAirspeedTape::FillBand(HDC dc, const SpeedBand& band, DWORD rop) {
-    if (band.rectCount <= 0)
-        return;
-    for (int i = 0; i < band.rectCount && i < 2; ++i) {
-        const Rect& rect = band.rects[i];
-        PatBlt(dc, rect.left, rect.top, std::abs(rect.right - rect.left), std::abs(rect.bottom - rect.top), rop);
-    }
-}
+void ConventionalAirspeedTape::FillBand(HDC dc, const SpeedBand& band, DWORD rop) { FillBandRects(dc, band, rop); }

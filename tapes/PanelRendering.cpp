@@ -1,6 +1,5 @@
 // Tape start-up, the off-screen surfaces and clip regions, and the panel paint path.
 #include <cmath>
-#include <cstdlib>
 
 #include "app/DemoApp.h"
 #include "tapes/PanelSurfaces.h"
@@ -31,9 +30,6 @@ const int32_t kTickSteps[] = {100, 50, 10};
 // Where the two altitude tapes are placed in their panels; their size is the surface's.
 Rect nonLinearAltitudeArea;
 Rect conventionalAltitudeArea;
-
-int Width(const Rect& r) { return std::abs(r.right - r.left); }
-int Height(const Rect& r) { return std::abs(r.bottom - r.top); }
 
 DrawingSurface CreateSurface(HDC reference, int width, int height) {
     DrawingSurface surface;
@@ -114,27 +110,27 @@ void DemoApp::ConfigureTapes(HINSTANCE appInstance) {
     conventionalAltitudeArea = Rect(windowWidth - 105, panelHeight + 11, windowWidth - 46, panelHeight + 373);
 
     HDC windowDc = GetDC(mainWindow);
-    nonLinearAltitudeTape.Init(windowDc, Rect(0, 0, Width(nonLinearAltitudeArea), Height(nonLinearAltitudeArea)),
+    nonLinearAltitudeTape.Init(windowDc, Rect(0, 0, nonLinearAltitudeArea.Width(), nonLinearAltitudeArea.Height()),
                                nlAltitudeTapeBitmap);
     nonLinearAltitudeTape.Update(WholeFeet(flight.altitude));
     conventionalAltitudeTape.Init(windowDc,
-                                  Rect(0, 0, Width(conventionalAltitudeArea), Height(conventionalAltitudeArea)),
+                                  Rect(0, 0, conventionalAltitudeArea.Width(), conventionalAltitudeArea.Height()),
                                   altitudeTapeBitmap);
     conventionalAltitudeTape.Update(WholeFeet(flight.altitude));
 
-    altitudeSurface = CreateSurface(windowDc, Width(nonLinearAltitudeArea), Height(nonLinearAltitudeArea));
+    altitudeSurface = CreateSurface(windowDc, nonLinearAltitudeArea.Width(), nonLinearAltitudeArea.Height());
     readoutSurface = CreateSurface(windowDc, kReadoutSurfaceWidth, kReadoutSurfaceHeight);
     ReleaseDC(mainWindow, windowDc);
 }
 
 void DemoApp::CreateAirspeedSurfaceAndClipRegions() {
     HDC windowDc = GetDC(mainWindow);
-    airspeedSurface = CreateSurface(windowDc, Width(airspeedArea), Height(airspeedArea));
+    airspeedSurface = CreateSurface(windowDc, airspeedArea.Width(), airspeedArea.Height());
     ReleaseDC(mainWindow, windowDc);
 
     // Panel 1 may be painted before panel 0 has rendered: start from the panel's own grey.
     const HBRUSH previousBrush = SelectObject(airspeedSurface.dc, lightGreyBrush);
-    PatBlt(airspeedSurface.dc, 0, 0, Width(airspeedArea), Height(airspeedArea), PATCOPY);
+    PatBlt(airspeedSurface.dc, 0, 0, airspeedArea.Width(), airspeedArea.Height(), PATCOPY);
     SelectObject(airspeedSurface.dc, previousBrush);
 
     const AirspeedTapeConfig& record = nonLinearAirspeedConfig;
@@ -147,8 +143,8 @@ void DemoApp::CreateAirspeedSurfaceAndClipRegions() {
     clipRegion2 = CreateRectRgn(l + 4, c - h / 2 - z + 1, r - 4, c - h / 2 - 3);
     clipRegion3 = CreateRectRgn(l + 4, c + h / 2 + 2, r - 4, c + h / 2 + z + 1);
 
-    const int w = Width(nonLinearAltitudeArea);
-    const int m = Height(nonLinearAltitudeArea) / 2;
+    const int w = nonLinearAltitudeArea.Width();
+    const int m = nonLinearAltitudeArea.Height() / 2;
     const int b = nonLinearAltitudeArea.bottom;
     readoutDigitsClip = CreateRectRgn(37, m - 16, w - 7, m + 16);
     upperBandClip = CreateRectRgn(5, m - 81, w - 6, m - 22);
@@ -162,7 +158,7 @@ void DemoApp::PaintPanel(HWND window, HDC dc) {
     SelectObject(dc, blackPen);
     SelectObject(dc, lightGreyBrush);
     const Rect& panel = panelRects[index];
-    PatBlt(dc, 0, 0, Width(panel), Height(panel), PATCOPY);
+    PatBlt(dc, 0, 0, panel.Width(), panel.Height(), PATCOPY);
     DrawPanel(index, dc);
     Restore(dc, saved);
 }
@@ -182,19 +178,19 @@ void DemoApp::DrawPanel(int index, HDC dc) {
     case 0:
         nonLinearAirspeedTape.Update(flight.airspeed, flight.acceleration);
         nonLinearAirspeedTape.Render(airspeedSurface.dc, airspeedArea);
-        BitBlt(dc, kAirspeedCopyX, kAirspeedCopyY, Width(airspeedArea), Height(airspeedArea), airspeedSurface.dc, 0,
+        BitBlt(dc, kAirspeedCopyX, kAirspeedCopyY, airspeedArea.Width(), airspeedArea.Height(), airspeedSurface.dc, 0,
                0, SRCCOPY);
         break;
     case 1:
         conventionalAirspeedTape.Update(flight.airspeed);
         conventionalAirspeedTape.Render(flight.airspeed, airspeedSurface.dc);
-        BitBlt(dc, kAirspeedCopyX, kAirspeedCopyY, Width(conventionalAirspeedArea), Height(conventionalAirspeedArea),
+        BitBlt(dc, kAirspeedCopyX, kAirspeedCopyY, conventionalAirspeedArea.Width(), conventionalAirspeedArea.Height(),
                airspeedSurface.dc, 0, 0, SRCCOPY);
         break;
     case 2:
         nonLinearAltitudeTape.Update(WholeFeet(flight.altitude));
         nonLinearAltitudeTape.Render(altitudeSurface.dc);
-        BitBlt(dc, kAltitudeCopyX, kAltitudeCopyY, Width(nonLinearAltitudeArea), Height(nonLinearAltitudeArea),
+        BitBlt(dc, kAltitudeCopyX, kAltitudeCopyY, nonLinearAltitudeArea.Width(), nonLinearAltitudeArea.Height(),
                altitudeSurface.dc, 0, 0, SRCCOPY);
         nonLinearAltitudeTape.Overlay(dc, WholeFeet(flight.altitude), WholeFeet(flight.verticalSpeed), kAltitudeCopyX,
                                       kAltitudeCopyY);
@@ -206,7 +202,7 @@ void DemoApp::DrawPanel(int index, HDC dc) {
     case 3:
         conventionalAltitudeTape.Update(WholeFeet(flight.altitude));
         conventionalAltitudeTape.Render(altitudeSurface.dc);
-        BitBlt(dc, kAltitudeCopyX, kAltitudeCopyY, Width(conventionalAltitudeArea), Height(conventionalAltitudeArea),
+        BitBlt(dc, kAltitudeCopyX, kAltitudeCopyY, conventionalAltitudeArea.Width(), conventionalAltitudeArea.Height(),
                altitudeSurface.dc, 0, 0, SRCCOPY);
         break;
     default:

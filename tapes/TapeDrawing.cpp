@@ -1,6 +1,5 @@
 #include "tapes/TapeDrawing.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "app/DemoApp.h"
@@ -26,11 +25,17 @@ void HorizontalLine(HDC dc, int x0, int x1, int y) {
     LineTo(dc, x1, y);
 }
 
+void FillBandRects(HDC dc, const SpeedBand& band, DWORD rop) {
+    for (int i = 0; i < band.rectCount && i < 2; ++i) {
+        const Rect& rect = band.rects[i];
+        PatBlt(dc, rect.left, rect.top, rect.Width(), rect.Height(), rop);
+    }
+}
+
 void CopyPicture(HDC dc, const Rect& area, HBITMAP picture) {
     HDC memory = CreateCompatibleDC(dc);
     const HBITMAP previousBitmap = SelectObject(memory, picture);
-    BitBlt(dc, area.left, area.top, std::abs(area.right - area.left), std::abs(area.bottom - area.top), memory, 0, 0,
-           SRCCOPY);
+    BitBlt(dc, area.left, area.top, area.Width(), area.Height(), memory, 0, 0, SRCCOPY);
     SelectObject(memory, previousBitmap);
     DeleteDC(memory);
 }

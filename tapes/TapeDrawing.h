@@ -1,6 +1,7 @@
 #pragma once
 // Small drawing steps that every tape's Render takes the same way.
 #include "platform/gdi.h"
+#include "tapes/AirspeedTapeConfig.h"
 #include "tapes/Rect.h"
 #include "tapes/TickList.h"
 
@@ -13,6 +14,9 @@ void TextOutLabel(HDC dc, int x, int y, const TickEntry& entry);
 
 // From x0 up to, not including, x1 on row y, with the selected pen.
 void HorizontalLine(HDC dc, int x0, int x1, int y);
+
+// Fills the valid rectangles of a band (none, A, or A and B) with the selected brush.
+void FillBandRects(HDC dc, const SpeedBand& band, DWORD rop);
 
 // Copies the top-left corner of a picture over area.
 void CopyPicture(HDC dc, const Rect& area, HBITMAP picture);

@@ -15,11 +15,7 @@ constexpr uint32_t kThinBlue = SurfaceRgb(74, 67, 224);
 
 class NonLinearAltitudeRender : public StartedApp {
 protected:
-    const Surface& Draw(float altitude) {
-        nonLinearAltitudeTape.Update(altitude);
-        nonLinearAltitudeTape.Render(altitudeSurface.dc);
-        return AltitudeSurface();
-    }
+    const Surface& Draw(float altitude) { return DrawAltitudeTape(nonLinearAltitudeTape, altitude); }
 };
 
 // Near ticks span columns 6..12, labelled ticks 6..15: column 10 shows both, column 14 only

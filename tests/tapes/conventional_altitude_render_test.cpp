@@ -46,11 +46,7 @@ std::vector<Entry> MarksAndLabels(const std::vector<std::pair<int, int>>& marks,
 
 class ConventionalAltitude : public StartedApp {
 protected:
-    const Surface& Draw(float altitude) {
-        conventionalAltitudeTape.Update(altitude);
-        conventionalAltitudeTape.Render(altitudeSurface.dc);
-        return AltitudeSurface();
-    }
+    const Surface& Draw(float altitude) { return DrawAltitudeTape(conventionalAltitudeTape, altitude); }
 };
 
 struct ListCase {

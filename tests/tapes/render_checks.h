@@ -17,6 +17,7 @@
 #include "support/app_fixture.h"
 #include "support/pixels.h"
 #include "tapes/PanelSurfaces.h"
+#include "tapes/TapeBase.h"
 #include "tapes/TapeObjects.h"
 
 namespace render_checks {
@@ -49,6 +50,12 @@ protected:
     }
     static const Surface& AirspeedSurface() { return Pixels(demoApp.airspeedSurface.bitmap); }
     static const Surface& AltitudeSurface() { return Pixels(altitudeSurface.bitmap); }
+    // Either altitude tape updated for an altitude and drawn into the altitude surface.
+    static const Surface& DrawAltitudeTape(TapeBase& tape, float altitude) {
+        tape.Update(altitude);
+        tape.Render(altitudeSurface.dc);
+        return AltitudeSurface();
+    }
 };
 
 using Predicate = std::function<bool(uint32_t)>;
