@@ -1,6 +1,10 @@
-# One object library per source folder, from every .cpp in it.
+# One object library per source folder, from every .cpp in it (or in the folder given).
 function(orvale_folder_library name)
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.S)
+    set(dir ${CMAKE_CURRENT_SOURCE_DIR})
+    if(ARGC GREATER 1)
+        set(dir ${CMAKE_CURRENT_SOURCE_DIR}/${ARGV1})
+    endif()
+    file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.S)
     if(sources)
         add_library(${name} OBJECT ${sources})
         target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})

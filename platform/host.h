@@ -6,6 +6,7 @@
 
 #include "platform/gdi.h"
 #include "platform/user.h"
+#include "platform/user/host_interface.h"
 
 namespace host {
 
@@ -35,7 +36,7 @@ unsigned long long NowMs();
 // post WM_QUIT to end the loop. Without a handler, an idle GetMessageA ends the loop too.
 void SetIdleHandler(std::function<bool()> handler);
 // The exit code of the WM_QUIT that an idle loop without progress receives.
-constexpr int kIdleQuitCode = -1;
+constexpr int kIdleQuitCode = win::kIdleQuitCode;
 // Offered every message that Pump is about to dispatch, before TranslateMessage; true means
 // the filter handled it (e.g. a test's TranslateAcceleratorA, as the program's loop does).
 void SetPumpFilter(std::function<bool(MSG*)> filter);
@@ -47,7 +48,7 @@ void MouseUp(HWND topLevel, int x, int y, Button button = Left);
 void Click(HWND topLevel, int x, int y);  // down and up, pumping after each
 void Wheel(HWND topLevel, int x, int y, int notches);  // positive: away from the user (up)
 // Modifier flags for keys.
-constexpr int kShift = 1, kCtrl = 2, kAlt = 4;
+constexpr int kShift = win::kShiftDown, kCtrl = win::kCtrlDown, kAlt = win::kAltDown;
 // A key press as the keyboard produces it: key-down (with the character it types, if any,
 // e.g. '?' for Shift+VK_OEM_2), then key-up; pumping after each.
 void KeyDown(HWND topLevel, WORD virtualKey, int modifiers = 0, char character = 0);

@@ -11,7 +11,7 @@
 #include "app/DemoApp.h"
 #include "app/WinMain.h"
 #include "platform/host.h"
-#include "platform/png.h"
+#include "platform/gdi/png.h"
 #include "platform/resources.h"
 #include "resources/ResourceTable.h"
 

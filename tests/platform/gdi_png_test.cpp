@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "platform/png.h"
+#include "platform/gdi/png.h"
 
 namespace {
 

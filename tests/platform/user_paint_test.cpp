@@ -1,7 +1,7 @@
 // Painting: paint order, erasing, window contexts confined to their window, dirty rectangles.
 #include <gtest/gtest.h>
 
-#include "platform/window_dirty.h"
+#include "platform/user/dirty_rects.h"
 #include "support/headless.h"
 
 namespace {

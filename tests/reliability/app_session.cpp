@@ -10,7 +10,7 @@
 #include "app/WinMain.h"
 #include "platform/host.h"
 #include "platform/resources.h"
-#include "platform/window_system.h"
+#include "platform/user/window_system.h"
 #include "resources/ResourceIds.h"
 #include "resources/ResourceTable.h"
 

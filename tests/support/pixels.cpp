@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "platform/png.h"
+#include "platform/gdi/png.h"
 
 namespace {
 

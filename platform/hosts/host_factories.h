@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/host_backend.h"
+#include "platform/user/host_interface.h"
 
 namespace win {
 
@@ -12,7 +12,7 @@ void HeadlessStopped();  // forgets the idle handler and the pump filter
 // Null (with SDL's reason in *error) when no display can be opened.
 std::unique_ptr<Host> MakeSdlHost(std::string* error);
 // Keeps the display's complaint about an event sent to a window just destroyed from
-// ending the program (sdl_x11_errors.cpp).
+// ending the program (display_error_filter.cpp).
 void InstallDisplayErrorFilter();
 
 }  // namespace win

@@ -1,9 +1,7 @@
 // Focus, capture, activation, and the routing of a host's mouse and keyboard input.
 #include <cstdlib>
 
-#include "platform/controls_common.h"
-#include "platform/host.h"
-#include "platform/window_system.h"
+#include "platform/user/window_system.h"
 
 using namespace win;
 
@@ -142,7 +140,7 @@ void DeliverKey(HWND topLevel, WORD virtualKey, bool down, char character) {
     if (!top || top->IsChild()) return;
     Window* target = IsInSubtree(s.focus, topLevel) ? Find(s.focus) : top;
     if (!EnabledForInput(target)) return;
-    bool alt = (s.modifiers & headless::kAlt) != 0 || virtualKey == VK_MENU;
+    bool alt = (s.modifiers & kAltDown) != 0 || virtualKey == VK_MENU;
     MSG m;
     m.hwnd = target->handle;
     m.message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);

@@ -1,9 +1,8 @@
-#include "platform/window_system.h"
+#include "platform/user/window_system.h"
 
 #include <algorithm>
 
-#include "platform/controls_common.h"
-#include "platform/host_backend.h"
+#include "platform/user/host_interface.h"
 
 namespace win {
 
@@ -246,7 +245,7 @@ void ResetAll() {
 void InstallHost(Host* host) {
     ResetAll();
     Sys().host = host;
-    if (host) RegisterBuiltInClasses();
+    if (host) RegisterDialogClass();
 }
 
 }  // namespace win

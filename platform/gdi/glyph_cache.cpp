@@ -1,5 +1,5 @@
 // FreeType from the built-in font data; glyphs are rendered once per strike and kept.
-#include "platform/text_glyphs.h"
+#include "platform/gdi/glyph_cache.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

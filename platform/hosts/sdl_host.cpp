@@ -6,9 +6,9 @@
 #include <unordered_map>
 
 #include "platform/host.h"
-#include "platform/host_factories.h"
-#include "platform/window_resources.h"
-#include "platform/window_system.h"
+#include "platform/hosts/host_factories.h"
+#include "platform/user/window_resources.h"
+#include "platform/user/window_system.h"
 
 namespace win {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/window_dirty.h"
+#include "platform/user/dirty_rects.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Window timers: WM_TIMER is synthesized by the message loop when a deadline has passed.
 #include <algorithm>
 
-#include "platform/window_system.h"
+#include "platform/user/window_system.h"
 
 using namespace win;
 

@@ -2,7 +2,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "platform/gdi_objects.h"
+#include "platform/gdi/objects.h"
 
 using namespace gdi::detail;
 

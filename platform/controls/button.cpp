@@ -1,6 +1,6 @@
 // The push button: raised face, sunken while pressed, WM_COMMAND BN_CLICKED on release inside.
-#include "platform/controls_common.h"
-#include "platform/window_system.h"
+#include "platform/controls/control.h"
+#include "platform/user/window_system.h"
 
 namespace win {
 namespace {
@@ -54,6 +54,7 @@ public:
     }
 
     bool IsDefault() const { return (Style() & kButtonTypeMask) == BS_DEFPUSHBUTTON; }
+    PushButton PushButtonKind() const override { return IsDefault() ? PushButton::Default : PushButton::Normal; }
 
 private:
     void Click() {
@@ -72,16 +73,6 @@ LRESULT ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 }  // namespace
-
-bool IsPushButton(HWND window) {
-    Window* w = Find(window);
-    return w && w->proc == ButtonProc;
-}
-
-bool IsDefaultPushButton(HWND window) {
-    Window* w = Find(window);
-    return IsPushButton(window) && (w->style & kButtonTypeMask) == BS_DEFPUSHBUTTON;
-}
 
 void RegisterButtonClass() {
     WNDCLASSEXA wc;

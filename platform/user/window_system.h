@@ -10,12 +10,32 @@
 
 #include "platform/gdi.h"
 #include "platform/user.h"
-#include "platform/window_dirty.h"
+#include "platform/user/dirty_rects.h"
+#include "platform/user/host_interface.h"
 
 namespace win {
 
-class Host;
-struct Control;
+// The classic 3D colours of controls and dialogs.
+constexpr COLORREF kFaceColour = RGB(240, 240, 240);
+constexpr COLORREF kHighlightColour = RGB(255, 255, 255);
+constexpr COLORREF kLightColour = RGB(227, 227, 227);
+constexpr COLORREF kShadowColour = RGB(160, 160, 160);
+constexpr COLORREF kDarkShadowColour = RGB(105, 105, 105);
+constexpr COLORREF kTextColour = RGB(0, 0, 0);
+constexpr COLORREF kDisabledTextColour = RGB(160, 160, 160);
+constexpr COLORREF kShaftColour = RGB(225, 225, 225);
+constexpr COLORREF kShaftPressedColour = RGB(96, 96, 96);
+
+// What the core asks of the behaviour that a built-in control class attaches to each of its
+// windows (the controls live above the core); the window owns it.
+struct ControlHooks {
+    virtual ~ControlHooks() = default;
+    // Lets the mouse through to what lies below (static text).
+    virtual bool TransparentToMouse() const { return false; }
+    enum class PushButton { None, Normal, Default };
+    // For the dialog keyboard.
+    virtual PushButton PushButtonKind() const { return PushButton::None; }
+};
 
 struct WindowClass {
     std::string name;
@@ -61,7 +81,7 @@ struct Window {
     DirtyRects dirty;                      // top-level windows: changed since the last present
     std::vector<HDC> contexts;             // open contexts into this top-level's framebuffer
 
-    std::unique_ptr<Control> control;
+    std::unique_ptr<ControlHooks> control;
     std::unique_ptr<DialogState> dialog;
 
     bool Visible() const { return (style & WS_VISIBLE) != 0; }
@@ -91,7 +111,7 @@ struct State {
     HWND focus;
     HWND capture;
     HWND active;
-    int modifiers = 0;  // headless::kShift | kCtrl | kAlt as last reported by the host
+    int modifiers = 0;  // kShiftDown | kCtrlDown | kAltDown as last reported by the host
     int invalidWindows = 0;
     std::vector<HWND> modalDialogs;  // innermost last
     bool wakeModalLoop = false;      // a modal dialog ended while its loop was waiting
@@ -130,6 +150,7 @@ HDC OpenWindowDC(Window* window, const RECT* limitClient);
 void CloseWindowDC(HDC dc);
 bool IsWindowDC(HDC dc);
 COLORREF SystemColour(int index);
+void FillSolid(HDC dc, const RECT& rect, COLORREF colour);
 
 // Input as a host reports it, in the client coordinates of a top-level window.
 void DeliverMouse(HWND topLevel, UINT message, int x, int y, WPARAM wParam);
@@ -142,8 +163,11 @@ void Activate(HWND topLevel);
 bool FetchMessage(MSG* msg, HWND filter, UINT first, UINT last, bool remove, bool quitToo);
 // Dialog keyboard handling of the innermost modal dialog; true when it consumed the message.
 bool ModalDialogMessage(MSG* msg);
+// Push buttons, for the dialog keyboard.
+bool IsPushButton(HWND window);
+bool IsDefaultPushButton(HWND window);
 // Removes every window, timer, class and message (host stop).
 void ResetAll();
-void RegisterBuiltInClasses();
+void RegisterDialogClass();
 
 }  // namespace win

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "platform/host.h"
-#include "platform/host_factories.h"
-#include "platform/window_system.h"
+#include "platform/hosts/host_factories.h"
+#include "platform/user/window_system.h"
 
 using namespace win;
 

@@ -1,5 +1,5 @@
 // A minimal PNG encoder: IHDR, one IDAT of stored deflate blocks, IEND.
-#include "platform/png.h"
+#include "platform/gdi/png.h"
 
 #include <algorithm>
 #include <array>

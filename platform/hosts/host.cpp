@@ -2,8 +2,9 @@
 #include <memory>
 
 #include "platform/host.h"
-#include "platform/host_backend.h"
-#include "platform/host_factories.h"
+#include "platform/user/host_interface.h"
+#include "platform/controls/control.h"
+#include "platform/hosts/host_factories.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ std::unique_ptr<win::Host>& Current() {
 void Install(std::unique_ptr<win::Host> host) {
     host::Stop();
     win::InstallHost(host.get());
+    win::RegisterControlClasses();
     Current() = std::move(host);
 }
 

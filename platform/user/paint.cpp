@@ -1,5 +1,5 @@
 // Painting: paint requests, window contexts and invalidation.
-#include "platform/window_system.h"
+#include "platform/user/window_system.h"
 
 using namespace win;
 
@@ -67,3 +67,14 @@ BOOL UpdateWindow(HWND window) {
     PaintNow(window);
     return TRUE;
 }
+
+namespace win {
+
+void FillSolid(HDC dc, const RECT& rect, COLORREF colour) {
+    if (IsEmpty(rect)) return;
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dc, &rect, brush);
+    DeleteObject(brush);
+}
+
+}  // namespace win

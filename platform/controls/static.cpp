@@ -2,9 +2,9 @@
 // Statics let the mouse through to the window beneath, as desktop labels do.
 #include <cstdlib>
 
-#include "platform/controls_common.h"
-#include "platform/window_resources.h"
-#include "platform/window_system.h"
+#include "platform/controls/control.h"
+#include "platform/user/window_resources.h"
+#include "platform/user/window_system.h"
 
 namespace win {
 namespace {

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <new>
 
-#include "platform/gdi_objects.h"
+#include "platform/gdi/objects.h"
 
 namespace gdi::detail {
 namespace {

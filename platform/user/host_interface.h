@@ -8,6 +8,10 @@
 namespace win {
 
 constexpr uint64_t kNoDeadline = UINT64_MAX;
+// Modifier keys as a host reports them.
+constexpr int kShiftDown = 1, kCtrlDown = 2, kAltDown = 4;
+// The exit code of the WM_QUIT that a loop receives when its host says nothing can arrive.
+constexpr int kIdleQuitCode = -1;
 
 class Host {
 public:

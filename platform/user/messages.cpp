@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/host.h"
-#include "platform/host_backend.h"
-#include "platform/window_resources.h"
-#include "platform/window_system.h"
+#include "platform/user/host_interface.h"
+#include "platform/user/window_resources.h"
+#include "platform/user/window_system.h"
 
 using namespace win;
 
@@ -141,7 +140,7 @@ BOOL GetMessageA(MSG* msg, HWND window, UINT first, UINT last) {
             return TRUE;
         }
         s.host->Present();
-        if (!s.host->WaitForInput(NextTimerDeadline())) PostQuitMessage(headless::kIdleQuitCode);
+        if (!s.host->WaitForInput(NextTimerDeadline())) PostQuitMessage(kIdleQuitCode);
         if (!s.host) return -1;
     }
 }
@@ -197,8 +196,8 @@ int TranslateAcceleratorA(HWND window, HACCEL table, MSG* msg) {
         bool match;
         if (a.fVirt & FVIRTKEY) {
             match = keyMessage && msg->wParam == a.key &&
-                    bool(a.fVirt & FSHIFT) == bool(mods & headless::kShift) &&
-                    bool(a.fVirt & FCONTROL) == bool(mods & headless::kCtrl);
+                    bool(a.fVirt & FSHIFT) == bool(mods & kShiftDown) &&
+                    bool(a.fVirt & FCONTROL) == bool(mods & kCtrlDown);
         } else {
             match = charMessage && msg->wParam == a.key;
         }

@@ -4,10 +4,8 @@
 #include <string>
 #include <strings.h>
 
-#include "platform/controls_common.h"
-#include "platform/host.h"
-#include "platform/window_resources.h"
-#include "platform/window_system.h"
+#include "platform/user/window_resources.h"
+#include "platform/user/window_system.h"
 
 namespace win {
 namespace {
@@ -160,7 +158,7 @@ bool ModalDialogMessage(MSG* msg) {
             return true;
         }
         case VK_TAB:
-            MoveFocus(dialog, (s.modifiers & headless::kShift) != 0);
+            MoveFocus(dialog, (s.modifiers & kShiftDown) != 0);
             return true;
         default:
             return false;
@@ -174,11 +172,14 @@ void RegisterDialogClass() {
     RegisterClassExA(&wc);
 }
 
-void RegisterBuiltInClasses() {
-    RegisterButtonClass();
-    RegisterScrollBarClass();
-    RegisterStaticClass();
-    RegisterDialogClass();
+bool IsPushButton(HWND window) {
+    Window* w = Find(window);
+    return w && w->control && w->control->PushButtonKind() != ControlHooks::PushButton::None;
+}
+
+bool IsDefaultPushButton(HWND window) {
+    Window* w = Find(window);
+    return w && w->control && w->control->PushButtonKind() == ControlHooks::PushButton::Default;
 }
 
 }  // namespace win

@@ -2,8 +2,8 @@
 // It reports actions to its parent with WM_VSCROLL and moves its thumb only when told to.
 #include <algorithm>
 
-#include "platform/controls_common.h"
-#include "platform/window_system.h"
+#include "platform/controls/control.h"
+#include "platform/user/window_system.h"
 
 namespace win {
 namespace {

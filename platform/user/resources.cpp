@@ -5,7 +5,7 @@
 #include <map>
 #include <utility>
 
-#include "platform/window_resources.h"
+#include "platform/user/window_resources.h"
 
 namespace {
 

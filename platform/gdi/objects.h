@@ -10,7 +10,7 @@
 
 namespace gdi::detail {
 
-struct Strike;  // glyph cache of one size, weight and rotation (text_glyphs.h)
+struct Strike;  // glyph cache of one size, weight and rotation (gdi/glyph_cache.h)
 
 enum class Kind : uint32_t { Context = 1, Pen, Brush, Font, Bitmap, Region };
 

@@ -7,27 +7,16 @@
 
 #include "platform/gdi.h"
 #include "platform/user.h"
+#include "platform/user/window_system.h"
 
 namespace win {
 
-constexpr COLORREF kFaceColour = RGB(240, 240, 240);
-constexpr COLORREF kHighlightColour = RGB(255, 255, 255);
-constexpr COLORREF kLightColour = RGB(227, 227, 227);
-constexpr COLORREF kShadowColour = RGB(160, 160, 160);
-constexpr COLORREF kDarkShadowColour = RGB(105, 105, 105);
-constexpr COLORREF kTextColour = RGB(0, 0, 0);
-constexpr COLORREF kDisabledTextColour = RGB(160, 160, 160);
-constexpr COLORREF kShaftColour = RGB(225, 225, 225);
-constexpr COLORREF kShaftPressedColour = RGB(96, 96, 96);
-
-struct Control {
+struct Control : ControlHooks {
     explicit Control(HWND window) : self(window) {}
-    virtual ~Control() = default;
 
     // 0: no part of the control (outside it, or not reacting).
     virtual int HitTest(POINT p) const = 0;
     virtual bool TakesFocusOnClick() const { return true; }
-    virtual bool TransparentToMouse() const { return false; }
     virtual void OnPress(int /*part*/) {}
     virtual void OnDrag() {}
     virtual void OnRelease(int /*part*/, bool /*inside*/) {}
@@ -59,7 +48,6 @@ using ControlFactory = std::unique_ptr<Control> (*)(HWND window, const CREATESTR
 LRESULT ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, ControlFactory make);
 
 // Drawing helpers for the classic look.
-void FillSolid(HDC dc, const RECT& rect, COLORREF colour);
 // A one-pixel ring: top and left in one colour, bottom and right in another.
 void DrawEdgeRing(HDC dc, const RECT& rect, COLORREF topLeft, COLORREF bottomRight);
 RECT Inset(const RECT& rect, int by);
@@ -70,13 +58,10 @@ void DrawFocusDots(HDC dc, const RECT& rect);
 // unless `top` is set.
 void DrawLabel(HDC dc, const std::string& text, const RECT& rect, UINT align, bool top, COLORREF colour);
 
-// Push buttons, for the dialog keyboard: null unless `window` is one.
-bool IsPushButton(HWND window);
-bool IsDefaultPushButton(HWND window);
-
 void RegisterButtonClass();
 void RegisterScrollBarClass();
 void RegisterStaticClass();
-void RegisterDialogClass();
+// BUTTON, SCROLLBAR and STATIC, for a newly started window system.
+void RegisterControlClasses();
 
 }  // namespace win

@@ -3,9 +3,8 @@
 #include <cctype>
 #include <cstring>
 
-#include "platform/controls_common.h"
-#include "platform/host_backend.h"
-#include "platform/window_system.h"
+#include "platform/user/host_interface.h"
+#include "platform/user/window_system.h"
 
 using namespace win;
 

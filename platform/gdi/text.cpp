@@ -2,8 +2,8 @@
 // text colour. Both background modes draw only the glyphs.
 #include <algorithm>
 
-#include "platform/gdi_objects.h"
-#include "platform/text_glyphs.h"
+#include "platform/gdi/objects.h"
+#include "platform/gdi/glyph_cache.h"
 
 namespace gdi::detail {
 namespace {

@@ -1,8 +1,8 @@
-#include "platform/controls_common.h"
+#include "platform/controls/control.h"
 
 #include <cstring>
 
-#include "platform/window_system.h"
+#include "platform/user/window_system.h"
 
 namespace win {
 
@@ -40,7 +40,7 @@ POINT PointOf(LPARAM lParam) { return POINT{int16_t(LOWORD(uintptr_t(lParam))), 
 
 Control* ControlOf(HWND window) {
     Window* w = Find(window);
-    return w ? w->control.get() : nullptr;
+    return w ? static_cast<Control*>(w->control.get()) : nullptr;
 }
 
 }  // namespace
@@ -54,7 +54,7 @@ LRESULT ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, Con
         w->control = make(window, *create);
         return 0;
     }
-    Control* c = w->control.get();
+    Control* c = static_cast<Control*>(w->control.get());
     if (!c) return DefWindowProcA(window, message, wParam, lParam);
     switch (message) {
         case WM_PAINT: {
@@ -146,13 +146,6 @@ LRESULT ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, Con
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-void FillSolid(HDC dc, const RECT& rect, COLORREF colour) {
-    if (IsEmpty(rect)) return;
-    HBRUSH brush = CreateSolidBrush(colour);
-    FillRect(dc, &rect, brush);
-    DeleteObject(brush);
-}
-
 void DrawEdgeRing(HDC dc, const RECT& r, COLORREF topLeft, COLORREF bottomRight) {
     if (IsEmpty(r)) return;
     FillSolid(dc, RECT{r.left, r.top, r.right, r.top + 1}, topLeft);
@@ -203,6 +196,12 @@ void DrawLabel(HDC dc, const std::string& text, const RECT& rect, UINT align, bo
     SetTextColor(dc, previousColour);
     SetBkMode(dc, previousMode);
     SelectObject(dc, previousFont);
+}
+
+void RegisterControlClasses() {
+    RegisterButtonClass();
+    RegisterScrollBarClass();
+    RegisterStaticClass();
 }
 
 }  // namespace win

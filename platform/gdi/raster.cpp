@@ -5,7 +5,7 @@
 #include <cstring>
 #include <cwchar>
 
-#include "platform/gdi_objects.h"
+#include "platform/gdi/objects.h"
 
 namespace gdi::detail {
 namespace {
