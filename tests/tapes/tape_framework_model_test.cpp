@@ -94,6 +94,21 @@ TEST(TickList, EraseReturnsTheFollowingNode) {
     }
 }
 
+TEST(TickList, ErasingTheSentinelChangesNothing) {
+    // Of an empty list and of a full one; the list must still free its sentinel once.
+    for (int count : {0, 3}) {
+        TickList list;
+        for (int v = 1; v <= count; ++v)
+            list.PushBack(Entry(0, v, 0));
+        TickList::Node* const sentinel = list.Sentinel();
+        EXPECT_EQ(list.Erase(sentinel), sentinel);
+        EXPECT_EQ(list.Sentinel(), sentinel);
+        EXPECT_EQ(list.size, count);
+        EXPECT_EQ(Values(list).size(), size_t(count));
+        ExpectConsistent(list);
+    }
+}
+
 TEST(TickList, ClearEmptiesAndTheListStaysUsable) {
     TickList list;
     for (int v = 0; v < 20; ++v)
