@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/tapes/render_checks.h"
+#include "support/render_checks.h"
 
 using namespace render_checks;
 
@@ -131,36 +131,36 @@ TEST_F(NonLinearAirspeedRender, LabelsAt250Knots) {
     };
     for (const Label& label : {Label{22, "800"}, Label{40, "600"}, Label{66, "400"}, Label{86, "300"},
                                Label{309, "200"}, Label{339, "100"}, Label{360, "0"}}) {
-        const RECT ink = InkBox(s, RECT{62, label.row - 7, 96, label.row + 5}, IsDarkInk);
+        const RECT ink = inkBounds(s, RECT{62, label.row - 7, 96, label.row + 5}, IsDarkInk);
         ExpectRightEdge(ink, 93, label.text);
         ExpectTopAligned12(ink, label.row - 7, label.text);
     }
     // Nothing else is labelled in the compressed zones: 500 and 700 were decluttered.
-    EXPECT_TRUE(Empty(InkBox(s, RECT{62, 48, 96, 60}, IsDarkInk))) << "500";
-    EXPECT_TRUE(Empty(InkBox(s, RECT{62, 27, 96, 34}, IsDarkInk))) << "700";
+    EXPECT_TRUE(Empty(inkBounds(s, RECT{62, 48, 96, 60}, IsDarkInk))) << "500";
+    EXPECT_TRUE(Empty(inkBounds(s, RECT{62, 27, 96, 34}, IsDarkInk))) << "700";
 
     // Linear zone labels, white, right edge at 91: "255" from row 106 cut by clip region 2
     // (rows 113..180), "245" from row 261 inside clip region 3.
-    const RECT upper = InkBox(s, RECT{62, 95, 96, 125}, IsLightInk);
+    const RECT upper = inkBounds(s, RECT{62, 95, 96, 125}, IsLightInk);
     ExpectRightEdge(upper, 91, "255");
-    EXPECT_EQ(upper.top, 113) << Describe(upper);
-    const RECT lower = InkBox(s, RECT{62, 250, 96, 280}, IsLightInk);
+    EXPECT_EQ(upper.top, 113) << DescribeRect(upper);
+    const RECT lower = inkBounds(s, RECT{62, 250, 96, 280}, IsLightInk);
     ExpectRightEdge(lower, 91, "245");
     ExpectTopAligned12(lower, 261, "245");
     EXPECT_LE(lower.bottom, 271);
 
     // Readout: "25" ends at column 84 on baseline 197; the last digit "0" shows in clip region
     // 1 (84..93 x 185..196) and the next digit "1" lies wholly above it.
-    const RECT leading = InkBox(s, RECT{44, 184, 84, 198}, IsReadoutInk);
+    const RECT leading = inkBounds(s, RECT{44, 184, 84, 198}, IsReadoutInk);
     ExpectRightEdge(leading, 84, "25");
     ExpectOnBaseline(leading, 197, "25");
-    EXPECT_GE(leading.left, 84 - 2 * 9 - 2) << Describe(leading);
-    const RECT digit = InkBox(s, RECT{84, 184, 94, 198}, IsReadoutInk);
-    EXPECT_GE(digit.top, 185) << Describe(digit);
-    EXPECT_LE(digit.bottom, 197) << Describe(digit);
-    EXPECT_GE(digit.bottom, 196) << Describe(digit);
+    EXPECT_GE(leading.left, 84 - 2 * 9 - 2) << DescribeRect(leading);
+    const RECT digit = inkBounds(s, RECT{84, 184, 94, 198}, IsReadoutInk);
+    EXPECT_GE(digit.top, 185) << DescribeRect(digit);
+    EXPECT_LE(digit.bottom, 197) << DescribeRect(digit);
+    EXPECT_GE(digit.bottom, 196) << DescribeRect(digit);
     EXPECT_GE(digit.top, 185);
-    EXPECT_LE(digit.top, 187) << "a whole digit: " << Describe(digit);
+    EXPECT_LE(digit.top, 187) << "a whole digit: " << DescribeRect(digit);
 }
 
 // The rolling digits and linear zone at other speeds: ink rows of the last-digit window and
@@ -201,20 +201,20 @@ TEST_F(NonLinearAirspeedRender, RollingDigitAndLinearZoneFollowTheSpeed) {
         for (int y : digitRows)
             EXPECT_TRUE(c.digitRows.count(y) || c.digitRows.count(y + 1) || c.digitRows.count(y - 1))
                 << "ink on row " << y;
-        EXPECT_TRUE(Empty(InkBox(s, RECT{84, 184, 94, 185}, IsReadoutInk))) << "ink above clip region 1";
-        EXPECT_TRUE(Empty(InkBox(s, RECT{84, 197, 94, 198}, IsReadoutInk))) << "ink below clip region 1";
+        EXPECT_TRUE(Empty(inkBounds(s, RECT{84, 184, 94, 185}, IsReadoutInk))) << "ink above clip region 1";
+        EXPECT_TRUE(Empty(inkBounds(s, RECT{84, 197, 94, 198}, IsReadoutInk))) << "ink below clip region 1";
 
         EXPECT_EQ(RowsOfColour(s, 59, 100, 280, kDarkPen), c.ticks);
 
-        const RECT lower = InkBox(s, RECT{62, 200, 96, 271}, IsLightInk);
+        const RECT lower = inkBounds(s, RECT{62, 200, 96, 271}, IsLightInk);
         ExpectRightEdge(lower, 91, "lower label");
         ExpectTopAligned12(lower, c.lowerLabelTop, "lower label");
-        const RECT upper = InkBox(s, RECT{62, 100, 96, 181}, IsLightInk);
+        const RECT upper = inkBounds(s, RECT{62, 100, 96, 181}, IsLightInk);
         ExpectRightEdge(upper, 91, "upper label");
         if (c.upperLabelTop >= 113)
             ExpectTopAligned12(upper, c.upperLabelTop, "upper label");
         else
-            EXPECT_EQ(upper.top, 113) << Describe(upper);
+            EXPECT_EQ(upper.top, 113) << DescribeRect(upper);
     }
 }
 
@@ -222,14 +222,14 @@ TEST_F(NonLinearAirspeedRender, StressPresetLabelsMinusFive) {
     const Surface& s = Draw(0.0f, 20.0f);
     PictureOnFailure picture(s, "nl_airspeed_0");
     // "-5": two glyphs, the minus left of the digit, at most about 12 columns wide.
-    const RECT lower = InkBox(s, RECT{62, 255, 96, 271}, IsLightInk);
+    const RECT lower = inkBounds(s, RECT{62, 255, 96, 271}, IsLightInk);
     ExpectRightEdge(lower, 91, "-5");
-    EXPECT_LE(lower.right - lower.left, 13) << Describe(lower);
-    EXPECT_GE(lower.right - lower.left, 8) << Describe(lower);
+    EXPECT_LE(lower.right - lower.left, 13) << DescribeRect(lower);
+    EXPECT_GE(lower.right - lower.left, 8) << DescribeRect(lower);
     // Leading digits "0" alone.
-    const RECT leading = InkBox(s, RECT{44, 184, 84, 198}, IsReadoutInk);
+    const RECT leading = inkBounds(s, RECT{44, 184, 84, 198}, IsReadoutInk);
     ExpectRightEdge(leading, 84, "0");
-    EXPECT_LE(leading.right - leading.left, 10) << Describe(leading);
+    EXPECT_LE(leading.right - leading.left, 10) << DescribeRect(leading);
 }
 
 TEST_F(NonLinearAirspeedRender, TrendBarPointsTheWayTheSpeedGoes) {
@@ -267,7 +267,7 @@ TEST_F(NonLinearAirspeedRender, HiddenMarkerAndMissingBandsLeaveNoColour) {
     const Surface& s = Draw(240.0f, 0.0f);
     PictureOnFailure picture(s, "nl_airspeed_240");
     ASSERT_EQ(nonLinearAirspeedTape.config.markers[0].y, -1);
-    EXPECT_TRUE(Empty(InkBox(s, RECT{0, 0, 145, 380}, [](uint32_t p) { return p == kBluePen; })));
+    EXPECT_TRUE(Empty(inkBounds(s, RECT{0, 0, 145, 380}, [](uint32_t p) { return p == kBluePen; })));
 
     // A band with no rectangles draws nothing; with one only its first. (Rows below the
     // other bands, which are drawn over the red one.)
@@ -275,13 +275,13 @@ TEST_F(NonLinearAirspeedRender, HiddenMarkerAndMissingBandsLeaveNoColour) {
     red.rectCount = 0;
     red.rects[0] = Rect(45, 342, 94, 350);
     nonLinearAirspeedTape.Render(demoApp.airspeedSurface.dc, demoApp.airspeedArea);
-    EXPECT_TRUE(Empty(InkBox(s, RECT{0, 0, 145, 380}, [](uint32_t p) { return p == kRed; })));
+    EXPECT_TRUE(Empty(inkBounds(s, RECT{0, 0, 145, 380}, [](uint32_t p) { return p == kRed; })));
     red.rectCount = 1;
     red.rects[1] = Rect(45, 352, 94, 356);
     nonLinearAirspeedTape.Render(demoApp.airspeedSurface.dc, demoApp.airspeedArea);
-    const RECT filled = InkBox(s, RECT{0, 0, 145, 380}, [](uint32_t p) { return p == kRed; });
-    EXPECT_EQ(filled.top, 342) << Describe(filled);
-    EXPECT_EQ(filled.bottom, 350) << Describe(filled);
+    const RECT filled = inkBounds(s, RECT{0, 0, 145, 380}, [](uint32_t p) { return p == kRed; });
+    EXPECT_EQ(filled.top, 342) << DescribeRect(filled);
+    EXPECT_EQ(filled.bottom, 350) << DescribeRect(filled);
 }
 
 // The brush as well; the count of live objects covers the tint brush and the temporary context.

@@ -1,6 +1,7 @@
 #include "app_fixture.h"
 
 #include "app/WinMain.h"
+#include "nonlinear_altitude/NonLinearAltitudeState.h"
 #include "platform/resources.h"
 #include "resources/ResourceIds.h"
 #include "resources/ResourceTable.h"
@@ -10,6 +11,7 @@ namespace appfixture {
 HINSTANCE StartHost() {
     host::StartHeadless();
     demoApp = DemoApp();
+    vsiPrevBox = Rect();
     HINSTANCE instance = GetModuleHandleA(nullptr);
     RegisterResourceTable(instance, &ProgramResources());
     return instance;

@@ -14,7 +14,7 @@
 
 namespace appfixture {
 
-// Starts the headless host, resets the application object and registers the resources.
+// Starts the headless host, resets the application's state and registers the resources.
 HINSTANCE StartHost();
 // StartHost, then start-up up to the message loop; false when the main window failed.
 bool StartApp();

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/tapes/render_checks.h"
+#include "support/render_checks.h"
 
 using namespace render_checks;
 
@@ -99,12 +99,12 @@ TEST_F(ConventionalAirspeed, ScaleTicksEveryTenKnots) {
 
     // Labels in black, right edge at 47, top 7 rows above the tick.
     for (int row : {178, 1513, 2403, 3204, 3738}) {
-        const RECT ink = InkBox(s, RECT{19, row - 7, 53, row + 6}, IsDarkInk);
+        const RECT ink = inkBounds(s, RECT{19, row - 7, 53, row + 6}, IsDarkInk);
         ExpectRightEdge(ink, 47, "label of row " + std::to_string(row));
         ExpectTopAligned12(ink, row - 7, "label of row " + std::to_string(row));
     }
     // "-40" on row 3916 shows only its top rows at the bitmap's bottom edge.
-    const RECT last = InkBox(s, RECT{19, 3900, 53, 3916}, IsDarkInk);
+    const RECT last = inkBounds(s, RECT{19, 3900, 53, 3916}, IsDarkInk);
     ExpectRightEdge(last, 47, "-40");
     EXPECT_EQ(last.bottom, 3916);
 }
@@ -159,11 +159,11 @@ TEST_F(ConventionalAirspeed, ReadoutRollsItsLastDigit) {
         SCOPED_TRACE(c.airspeed);
         const Surface& s = Draw(c.airspeed);
         PictureOnFailure picture(s, "conventional_readout_" + std::to_string(int(c.airspeed * 10)));
-        const RECT leading = InkBox(s, RECT{44, 184, 84, 198}, IsReadoutInk);
+        const RECT leading = inkBounds(s, RECT{44, 184, 84, 198}, IsReadoutInk);
         ExpectRightEdge(leading, 84, "leading digits");
         ExpectOnBaseline(leading, 197, "leading digits");
-        EXPECT_LE(leading.right - leading.left, c.leadingMaxWidth) << Describe(leading);
-        EXPECT_GT(leading.right - leading.left, c.leadingMaxWidth - 12) << Describe(leading);
+        EXPECT_LE(leading.right - leading.left, c.leadingMaxWidth) << DescribeRect(leading);
+        EXPECT_GT(leading.right - leading.left, c.leadingMaxWidth - 12) << DescribeRect(leading);
 
         const std::set<int> rows = InkRows(s, RECT{84, 184, 94, 198}, IsReadoutInk);
         EXPECT_FALSE(rows.count(184)) << "ink above clip region 1";
@@ -225,7 +225,7 @@ TEST_F(ConventionalAirspeed, RenderWithoutAScaleShowsOnlyTheBackground) {
     PictureOnFailure picture(s, "conventional_unbuilt");
     EXPECT_EQ(s.Row(100)[62], kTapeBody);
     EXPECT_EQ(s.Row(300)[62], kTapeBody);
-    EXPECT_FALSE(Empty(InkBox(s, RECT{44, 184, 84, 198}, IsReadoutInk)));
+    EXPECT_FALSE(Empty(inkBounds(s, RECT{44, 184, 84, 198}, IsReadoutInk)));
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/tapes/render_checks.h"
+#include "nonlinear_altitude/NonLinearAltitudeState.h"
+#include "support/render_checks.h"
 
 using namespace render_checks;
 
@@ -127,7 +128,7 @@ TEST_F(PanelRendering, AStrayWindowPaintsAsPanelZeroAndABadIndexDrawsNothing) {
     for (int index : {-1, 4, 100}) {
         PatBlt(dc, 0, 0, 220, 380, BLACKNESS);
         demoApp.DrawPanel(index, dc);
-        EXPECT_TRUE(Empty(InkBox(s, RECT{0, 0, 220, 380}, [](uint32_t p) { return p != 0; }))) << index;
+        EXPECT_TRUE(Empty(inkBounds(s, RECT{0, 0, 220, 380}, [](uint32_t p) { return p != 0; }))) << index;
     }
     SelectObject(dc, oldBitmap);
     DeleteDC(dc);
