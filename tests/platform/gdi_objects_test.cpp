@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "gdi_fixture.h"
+#include "support/object_counts.h"
 
 namespace {
 
@@ -11,12 +12,6 @@ constexpr uint32_t kWhite = SurfaceRgb(255, 255, 255);
 gdi::ObjectCounts Minus(gdi::ObjectCounts a, gdi::ObjectCounts b) {
     return {a.contexts - b.contexts, a.pens - b.pens,       a.brushes - b.brushes,
             a.fonts - b.fonts,       a.bitmaps - b.bitmaps, a.regions - b.regions};
-}
-
-std::string Describe(gdi::ObjectCounts c) {
-    return std::to_string(c.contexts) + " contexts " + std::to_string(c.pens) + " pens " + std::to_string(c.brushes) +
-           " brushes " + std::to_string(c.fonts) + " fonts " + std::to_string(c.bitmaps) + " bitmaps " +
-           std::to_string(c.regions) + " regions";
 }
 
 using GdiObjects = MemoryCanvas;
