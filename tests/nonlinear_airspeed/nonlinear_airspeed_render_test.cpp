@@ -28,29 +28,13 @@ protected:
     }
 };
 
-struct Run {
-    int first;
-    int last;  // inclusive
-    uint32_t colour;
-};
-
-void ExpectColumnRuns(const Surface& s, int x, const std::vector<Run>& runs, const char* what) {
-    for (const Run& run : runs) {
-        for (int y = run.first; y <= run.last; ++y) {
-            EXPECT_EQ(s.Row(y)[x], run.colour)
-                << what << " column " << x << " row " << y << ": " << DescribePixel(s.Row(y)[x]) << " expected "
-                << DescribePixel(run.colour);
-        }
-    }
-}
-
 TEST_F(NonLinearAirspeedRender, BandsTintAndMarkersAt250Knots) {
     const Surface& s = Draw(250.0f, 0.0f);
     PictureOnFailure picture(s, "nl_airspeed_250");
 
     // Red 22..51, green above the box 52..178, tinted from the linear zone's top (113);
     // below the box green 203..333 under the blue (282, 283) and red (333, 334) lines.
-    ExpectColumnRuns(s, kBandColumn,
+    expectColumnRuns(s, kBandColumn,
                      {{13, 21, kTapeBody},
                       {22, 51, kRed},
                       {52, 112, kGreen},
@@ -61,10 +45,9 @@ TEST_F(NonLinearAirspeedRender, BandsTintAndMarkersAt250Knots) {
                       {282, 283, kBluePen},
                       {284, 332, kGreen},
                       {333, 334, kRedPen},
-                      {335, 368, kTapeBody}},
-                     "bands");
+                      {335, 368, kTapeBody}});
     // The white band is a strip from column 65: 86..178 above the box, 203..338 below.
-    ExpectColumnRuns(s, kWhiteBandColumn,
+    expectColumnRuns(s, kWhiteBandColumn,
                      {{52, 85, kGreen},
                       {86, 112, kWhite},
                       {113, 178, Tinted(kWhite)},
@@ -72,22 +55,21 @@ TEST_F(NonLinearAirspeedRender, BandsTintAndMarkersAt250Knots) {
                       {271, 281, kWhite},
                       {284, 332, kWhite},
                       {335, 338, kWhite},
-                      {339, 368, kTapeBody}},
-                     "white band");
-    EXPECT_EQ(s.Row(150)[64], Tinted(kGreen));
-    EXPECT_EQ(s.Row(150)[65], Tinted(kWhite));
-    EXPECT_EQ(s.Row(60)[44], kTapeBody) << "bands start at column 45";
-    EXPECT_EQ(s.Row(60)[45], kGreen);
-    EXPECT_EQ(s.Row(60)[93], kGreen);
-    EXPECT_EQ(s.Row(60)[94], kTapeBody) << "bands end at column 93";
+                      {339, 368, kTapeBody}});
+    expectPixel(s, 64, 150, Tinted(kGreen));
+    expectPixel(s, 65, 150, Tinted(kWhite));
+    expectPixel(s, 44, 60, kTapeBody);  // bands start at column 45
+    expectPixel(s, 45, 60, kGreen);
+    expectPixel(s, 93, 60, kGreen);
+    expectPixel(s, 94, 60, kTapeBody);  // bands end at column 93
 
     // The tint covers columns 44..94 of rows 113..180 and 200..270.
     expectColumnSpan(s, 44, 113, 180, Tinted(kTapeBody));
-    EXPECT_EQ(s.Row(112)[44], kTapeBody);
+    expectPixel(s, 44, 112, kTapeBody);
     expectColumnSpan(s, 44, 203, 271, Tinted(kTapeBody));
-    EXPECT_EQ(s.Row(271)[44], kTapeBody);
-    EXPECT_EQ(s.Row(150)[94], Tinted(kTapeBody));
-    EXPECT_EQ(s.Row(150)[95], kTapeBody);
+    expectPixel(s, 44, 271, kTapeBody);
+    expectPixel(s, 94, 150, Tinted(kTapeBody));
+    expectPixel(s, 95, 150, kTapeBody);
 
     // Marker lines run across columns 42..96.
     expectRowSpan(s, 282, 42, 97, kBluePen);
@@ -245,10 +227,10 @@ TEST_F(NonLinearAirspeedRender, TrendBarPointsTheWayTheSpeedGoes) {
         expectColumnSpan(s, 101, 86, 191, kSteelBlue);
         expectColumnSpan(s, 106, 86, 191, kSteelBlue);
         expectColumnSpan(s, 103, 88, 189, kTrendFill);
-        EXPECT_EQ(s.Row(85)[103], kLightGrey);
-        EXPECT_EQ(s.Row(191)[103], kLightGrey);
-        EXPECT_EQ(s.Row(150)[100], kLightGrey);
-        EXPECT_EQ(s.Row(150)[107], kLightGrey);
+        expectPixel(s, 103, 85, kLightGrey);
+        expectPixel(s, 103, 191, kLightGrey);
+        expectPixel(s, 100, 150, kLightGrey);
+        expectPixel(s, 107, 150, kLightGrey);
     }
     // Falling: the bar lies below the centre row.
     {
@@ -258,7 +240,7 @@ TEST_F(NonLinearAirspeedRender, TrendBarPointsTheWayTheSpeedGoes) {
         ASSERT_GT(end, 191);
         expectColumnSpan(s, 101, 191, end, kSteelBlue);
         expectFilled(s, RECT{100, 0, 108, 191}, kLightGrey);
-        EXPECT_EQ(s.Row(end)[103], kLightGrey);
+        expectPixel(s, 103, end, kLightGrey);
     }
 }
 

@@ -93,11 +93,11 @@ TEST_F(VerticalSpeedBox, ErasesThePreviousBoxAndDrawsTheNewOne) {
     expectFilled(s, RECT{0, 0, 220, 276}, kLightGrey);
     expectFilled(s, RECT{0, 294, 220, 380}, kLightGrey);
     // The arrow tip on the box's middle row points at the tape.
-    EXPECT_EQ(s.Row(276 + 9)[33 + 85], SurfaceRgb(30, 30, 30) & SurfaceRgb(230, 230, 230));
-    EXPECT_EQ(s.Row(276 + 9)[33 + 86], kLightGrey);
+    expectPixel(s, 33 + 85, 276 + 9, SurfaceRgb(30, 30, 30) & SurfaceRgb(230, 230, 230));
+    expectPixel(s, 33 + 86, 276 + 9, kLightGrey);
     // White parts of the picture leave the panel's grey.
-    EXPECT_EQ(s.Row(276 + 9)[33 + 0], kLightGrey);
-    EXPECT_EQ(s.Row(276 + 9)[33 + 77], kLightGrey);
+    expectPixel(s, 33 + 0, 276 + 9, kLightGrey);
+    expectPixel(s, 33 + 77, 276 + 9, kLightGrey);
 }
 
 TEST_F(VerticalSpeedBox, WritesTheSpeedInsideTheBox) {
@@ -126,7 +126,7 @@ TEST_F(VerticalSpeedBox, FirstCallErasesNothing) {
     PatBlt(panel, kTapeX, kTapeY, 10, 10, PATCOPY);
     SelectObject(panel, brush);
     Overlay(5321, 0);
-    EXPECT_EQ(Picture().Row(kTapeY + 5)[kTapeX + 5], SurfaceRgb(220, 10, 10));
+    expectPixel(Picture(), kTapeX + 5, kTapeY + 5, SurfaceRgb(220, 10, 10));
 }
 
 // From 44490 ft the indicator's scale top (45000) no longer lies above hi: the box stays on

@@ -168,7 +168,7 @@ TEST(GdiSurfaceContext, DrawsIntoExternalMemoryWithItsOwnStride) {
     }
     EXPECT_EQ(window.pixels, std::vector<uint32_t>(20, 0)) << "its own pixels are left alone";
     SetPixel(dc, 4, 3, RGB(1, 2, 3));
-    EXPECT_EQ(window.Row(3)[4], SurfaceRgb(1, 2, 3));
+    expectPixel(window, 4, 3, SurfaceRgb(1, 2, 3));
     DeleteDC(dc);
 }
 

@@ -89,6 +89,10 @@ void expectColumnSpan(const Surface& s, int x, int y0, int y1, uint32_t expected
     }
 }
 
+void expectColumnRuns(const Surface& s, int x, const std::vector<ColumnRun>& runs, std::source_location where) {
+    for (const ColumnRun& run : runs) expectColumnSpan(s, x, run.first, run.last + 1, run.colour, where);
+}
+
 void expectFilled(const Surface& s, RECT area, uint32_t expected, std::source_location where) {
     for (int y = area.top; y < area.bottom; ++y) {
         for (int x = area.left; x < area.right; ++x) {

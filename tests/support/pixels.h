@@ -8,6 +8,7 @@
 #include <set>
 #include <source_location>
 #include <string>
+#include <vector>
 
 #include "platform/gdi.h"
 
@@ -42,6 +43,15 @@ void expectRowSpan(HDC dc, int y, int x0, int x1, uint32_t expected,
                    std::source_location where = std::source_location::current());
 // Every pixel of column x in [y0, y1) is `expected`.
 void expectColumnSpan(const Surface& surface, int x, int y0, int y1, uint32_t expected,
+                      std::source_location where = std::source_location::current());
+// Runs of one colour down a column, rows first to last (both included).
+struct ColumnRun {
+    int first;
+    int last;
+    uint32_t colour;
+};
+// Each run of column x is its colour; reports the first pixel of a run that is not.
+void expectColumnRuns(const Surface& surface, int x, const std::vector<ColumnRun>& runs,
                       std::source_location where = std::source_location::current());
 // Every pixel of the half-open rectangle is `expected`.
 void expectFilled(const Surface& surface, RECT area, uint32_t expected,

@@ -24,21 +24,6 @@ protected:
     }
 };
 
-struct Run {
-    int first;
-    int last;  // inclusive
-    uint32_t colour;
-};
-
-void ExpectColumnRuns(const Surface& s, int x, const std::vector<Run>& runs) {
-    for (const Run& run : runs) {
-        for (int y = run.first; y <= run.last; ++y) {
-            ASSERT_EQ(s.Row(y)[x], run.colour) << "column " << x << " row " << y << ": " << DescribePixel(s.Row(y)[x])
-                                               << " expected " << DescribePixel(run.colour);
-        }
-    }
-}
-
 TEST_F(ConventionalAirspeed, ScaleHasTheBandsAndMarkerLines) {
     const Surface& s = Scale();
     PictureOnFailure picture(s, "conventional_scale");
@@ -49,14 +34,14 @@ TEST_F(ConventionalAirspeed, ScaleHasTheBandsAndMarkerLines) {
     EXPECT_FLOAT_EQ(conventionalAirspeedTape.pixelsPerKnot, 4.45f);
 
     // Column 20 lies between the ticks (7..17) and the labels; column 48 right of the labels.
-    ExpectColumnRuns(s, 20,
+    expectColumnRuns(s, 20,
                      {{0, 1512, kRed},
                       {1513, 2668, kGreen},
                       {2669, 2670, kBluePen},
                       {2671, 3202, kGreen},
                       {3203, 3204, kRedPen},
                       {3205, 3915, kScaleGrey}});
-    ExpectColumnRuns(s, 48,
+    expectColumnRuns(s, 48,
                      {{0, 1512, kRed},
                       {1513, 2402, kGreen},
                       {2403, 2668, kWhite},
@@ -66,16 +51,16 @@ TEST_F(ConventionalAirspeed, ScaleHasTheBandsAndMarkerLines) {
                       {3205, 3292, kWhite},
                       {3293, 3915, kScaleGrey}});
     // Bands span columns 3..49, the white one from 23; marker lines 2..50.
-    EXPECT_EQ(s.Row(3000)[2], kScaleGrey);
-    EXPECT_EQ(s.Row(3000)[3], kGreen);
-    EXPECT_EQ(s.Row(3000)[22], kGreen);
-    EXPECT_EQ(s.Row(3000)[23], kWhite);
-    EXPECT_EQ(s.Row(3000)[49], kWhite);
-    EXPECT_EQ(s.Row(3000)[50], kScaleGrey);
-    EXPECT_EQ(s.Row(2670)[1], kScaleGrey);
-    EXPECT_EQ(s.Row(2670)[2], kBluePen);
-    EXPECT_EQ(s.Row(2670)[50], kBluePen);
-    EXPECT_EQ(s.Row(2670)[51], kScaleGrey);
+    expectPixel(s, 2, 3000, kScaleGrey);
+    expectPixel(s, 3, 3000, kGreen);
+    expectPixel(s, 22, 3000, kGreen);
+    expectPixel(s, 23, 3000, kWhite);
+    expectPixel(s, 49, 3000, kWhite);
+    expectPixel(s, 50, 3000, kScaleGrey);
+    expectPixel(s, 1, 2670, kScaleGrey);
+    expectPixel(s, 2, 2670, kBluePen);
+    expectPixel(s, 50, 2670, kBluePen);
+    expectPixel(s, 51, 2670, kScaleGrey);
 }
 
 TEST_F(ConventionalAirspeed, ScaleTicksEveryTenKnots) {
@@ -133,7 +118,7 @@ TEST_F(ConventionalAirspeed, WindowsAreCutFromTheScaleAroundTheSpeed) {
                 << "lower window row " << 203 + k;
         }
         // The readout box of the background picture between them.
-        EXPECT_EQ(s.Row(190)[50], SurfaceRgb(0, 0, 0)) << DescribePixel(s.Row(190)[50]);
+        expectPixel(s, 50, 190, SurfaceRgb(0, 0, 0));
     }
 }
 
@@ -199,11 +184,11 @@ TEST_F(ConventionalAirspeed, FillBandFillsTheValidRectangles) {
         band.rects[1] = Rect(10, 12, 14, 8);  // corners in either order
         conventionalAirspeedTape.FillBand(dc, band, c.rop);
         const Surface& s = Pixels(bitmap);
-        EXPECT_EQ(s.Row(3)[3], c.first);
-        EXPECT_EQ(s.Row(5)[5], c.first);
-        EXPECT_EQ(s.Row(6)[6], 0u);
-        EXPECT_EQ(s.Row(13)[11], c.second) << "from (left, top) with the absolute height";
-        EXPECT_EQ(s.Row(15)[15], 0u);
+        expectPixel(s, 3, 3, c.first);
+        expectPixel(s, 5, 5, c.first);
+        expectPixel(s, 6, 6, 0u);
+        expectPixel(s, 11, 13, c.second);  // from (left, top) with the absolute height
+        expectPixel(s, 15, 15, 0u);
         SelectObject(dc, oldBrush);
         SelectObject(dc, oldBitmap);
         DeleteDC(dc);
@@ -223,8 +208,8 @@ TEST_F(ConventionalAirspeed, RenderWithoutAScaleShowsOnlyTheBackground) {
     unbuilt.Render(250.0f, demoApp.airspeedSurface.dc);
     const Surface& s = AirspeedSurface();
     PictureOnFailure picture(s, "conventional_unbuilt");
-    EXPECT_EQ(s.Row(100)[62], kTapeBody);
-    EXPECT_EQ(s.Row(300)[62], kTapeBody);
+    expectPixel(s, 62, 100, kTapeBody);
+    expectPixel(s, 62, 300, kTapeBody);
     EXPECT_FALSE(Empty(inkBounds(s, RECT{44, 184, 84, 198}, IsReadoutInk)));
 }
 

@@ -122,8 +122,8 @@ TEST_F(PanelRendering, AStrayWindowPaintsAsPanelZeroAndABadIndexDrawsNothing) {
     // the conventional tape would show green there.
     demoApp.PaintPanel(demoApp.mainWindow, dc);
     PictureOnFailure picture(s, "stray_paint");
-    EXPECT_EQ(s.Row(2 + 30)[62], SurfaceRgb(220, 10, 10));
-    EXPECT_EQ(s.Row(0)[200], kLightGrey);
+    expectPixel(s, 62, 2 + 30, SurfaceRgb(220, 10, 10));
+    expectPixel(s, 200, 0, kLightGrey);
 
     for (int index : {-1, 4, 100}) {
         PatBlt(dc, 0, 0, 220, 380, BLACKNESS);
