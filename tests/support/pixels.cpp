@@ -41,10 +41,6 @@ std::string DescribePixel(uint32_t p) {
     return text;
 }
 
-std::string DescribeRect(RECT r) {
-    return At(r.left, r.top) + "-" + At(r.right, r.bottom);
-}
-
 void expectPixel(const Surface& s, int x, int y, uint32_t expected, std::source_location where) {
     if (!Inside(s, x, y)) return Fail(where, "pixel " + At(x, y) + " is outside the surface");
     const uint32_t actual = s.Row(y)[x] & 0x00FFFFFFu;
@@ -113,6 +109,10 @@ RECT inkBounds(const Surface& s, uint32_t background) {
 RECT inkBounds(const Surface& s, uint32_t background, RECT area) {
     const uint32_t ground = background & 0x00FFFFFFu;
     return inkBounds(s, area, [ground](uint32_t p) { return (p & 0x00FFFFFFu) != ground; });
+}
+
+std::string DescribeRect(RECT r) {
+    return At(r.left, r.top) + "-" + At(r.right, r.bottom);
 }
 
 RECT inkBounds(const Surface& s, RECT area, const InkTest& isInk) {

@@ -27,9 +27,6 @@ inline int Blue(uint32_t p) { return int(p & 0xFF); }
 
 // "R100 G100 B95" for failure messages.
 std::string DescribePixel(uint32_t pixel);
-// "(1, 2)-(3, 4)": left, top, right, bottom.
-std::string DescribeRect(RECT r);
-inline bool Empty(RECT r) { return r.right <= r.left || r.bottom <= r.top; }
 
 void expectPixel(const Surface& surface, int x, int y, uint32_t expected,
                  std::source_location where = std::source_location::current());
@@ -72,6 +69,9 @@ std::set<int> InkRows(const Surface& surface, RECT area, const InkTest& isInk);
 std::set<int> RowsOfColour(const Surface& surface, int x, int y0, int y1, uint32_t colour);
 // The rows first to last, both included.
 std::set<int> Span(int first, int last);
+// "(1, 2)-(3, 4)": left, top, right, bottom.
+std::string DescribeRect(RECT r);
+inline bool Empty(RECT r) { return r.right <= r.left || r.bottom <= r.top; }
 
 // Writes <build>/test-pictures/<suite>.<test>_<name>.png if the running test has failed.
 void SavePictureOnFailure(const Surface& surface, const std::string& name);
