@@ -267,5 +267,5 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour) {
     if (r.Empty()) return CLR_INVALID;
     Touch(t, r);
     *RowAt(t, r.left, r.top) = ToPixel(colour);
-    return colour & 0x00FFFFFFu;
+    return ToColour(ToPixel(colour));  // without the top byte
 }
