@@ -57,6 +57,10 @@ std::string DescribePixel(uint32_t p) {
     return text;
 }
 
+void PrintTo(COLORREF c, std::ostream* out) {
+    *out << "RGB(" << GetRValue(c) << ", " << GetGValue(c) << ", " << GetBValue(c) << ")";
+}
+
 void expectPixel(const Surface& s, int x, int y, uint32_t expected, std::source_location where) {
     if (!Inside(s, x, y)) return Fail(where, "pixel " + At(x, y) + " is outside the surface");
     const uint32_t actual = s.Row(y)[x] & 0x00FFFFFFu;

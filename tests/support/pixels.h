@@ -12,11 +12,6 @@
 
 #include "platform/gdi.h"
 
-// A surface pixel (0x00RRGGBB) from its channels.
-constexpr uint32_t SurfaceRgb(int r, int g, int b) {
-    return (uint32_t(r & 0xFF) << 16) | (uint32_t(g & 0xFF) << 8) | uint32_t(b & 0xFF);
-}
-
 // The surface of the bitmap selected into a memory context (null for other contexts).
 const Surface* ContextSurface(HDC dc);
 
@@ -27,6 +22,8 @@ inline int Blue(uint32_t p) { return int(p & 0xFF); }
 
 // "R100 G100 B95" for failure messages.
 std::string DescribePixel(uint32_t pixel);
+// A drawing colour in GoogleTest's messages, as "RGB(253, 252, 215)".
+void PrintTo(COLORREF colour, std::ostream* out);
 
 void expectPixel(const Surface& surface, int x, int y, uint32_t expected,
                  std::source_location where = std::source_location::current());
