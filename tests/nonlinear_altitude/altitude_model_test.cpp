@@ -8,38 +8,13 @@
 
 #include "nonlinear_altitude/NonLinearAltitudeState.h"
 #include "nonlinear_altitude/NonLinearAltitudeTape.h"
-#include "support/case_names.h"
+#include "tests/support/case_names.h"
+#include "tests/support/tick_rows.h"
 
 namespace {
 
-struct Tick {
-    int value;
-    int y;
-    std::string text;
-    friend bool operator==(const Tick&, const Tick&) = default;
-    friend std::ostream& operator<<(std::ostream& os, const Tick& t) {
-        return os << "{" << t.value << ", " << t.y << ", \"" << t.text << "\"}";
-    }
-};
-using Ticks = std::vector<Tick>;
-
 // The entries of one kind, in list order.
-Ticks OfKind(const NonLinearAltitudeTape& tape, int kind) {
-    Ticks out;
-    for (const TickEntry& e : tape.ticks) {
-        if (e.kind == kind)
-            out.push_back({e.value, e.y, e.text});
-    }
-    return out;
-}
-
-// Labelled ticks of the compressed zones, given as (value, row); each is labelled with its value.
-Ticks Labels(std::initializer_list<std::pair<int, int>> rows) {
-    Ticks out;
-    for (auto [v, y] : rows)
-        out.push_back({v, y, std::to_string(v)});
-    return out;
-}
+TickRows OfKind(const NonLinearAltitudeTape& tape, int kind) { return RowsOfKind(tape.ticks, kind); }
 
 // Kinds in list order, each kind's entries appended as one run: above, below, labels.
 bool KindsInStepOrder(const NonLinearAltitudeTape& tape) {
@@ -73,7 +48,7 @@ TEST_F(AltitudeTape, InitGeometry) {
 
 struct Example {
     int altitude;
-    Ticks above, below, labels;
+    TickRows above, below, labels;
     int nearGround, groundY, markerY;
 };
 
@@ -175,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(AltitudeTape, LabelledValuesOfEachBand) {
     struct Case {
         int altitude;
-        Ticks labels;
+        TickRows labels;
     };
     const Case cases[] = {
         {1000, Labels({{20000, 6}, {15000, 19}, {10000, 35}, {5000, 57}, {2000, 81}})},
@@ -259,7 +234,7 @@ TEST_F(AltitudeTape, RejectedAltitudesKeepThePreviousState) {
                               std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), 3e9f};
     for (float bad : rejected) {
         tape.Update(5321);
-        const Ticks before = OfKind(tape, NonLinearAltitudeTape::kScaleLabel);
+        const TickRows before = OfKind(tape, NonLinearAltitudeTape::kScaleLabel);
         const TickList::Node* first = tape.ticks.begin().node();
         tape.Update(bad);
         EXPECT_EQ(tape.ticks.begin().node(), first) << bad;
