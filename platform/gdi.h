@@ -143,7 +143,7 @@ BOOL LineTo(HDC dc, int x, int y);  // the end point is not painted
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);
 COLORREF GetPixel(HDC dc, int x, int y);  // CLR_INVALID outside
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour);
-constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
+constexpr COLORREF CLR_INVALID = COLORREF(0xFFFFFFFF);
 
 // Text.
 BOOL TextOutA(HDC dc, int x, int y, const char* text, int length);

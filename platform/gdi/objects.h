@@ -80,7 +80,7 @@ struct Context {
     uint32_t brush = 0;
     uint32_t font = 0;
     uint32_t bitmap = 0;  // memory contexts only
-    COLORREF textColour = 0;
+    COLORREF textColour = RGB(0, 0, 0);
     UINT textAlign = TA_LEFT | TA_TOP;
     int bkMode = OPAQUE;
     POINT position;
@@ -221,10 +221,8 @@ struct Objects {
 Objects& Registry();
 
 // 0x00BBGGRR <-> 0x00RRGGBB.
-constexpr uint32_t ToPixel(COLORREF c) {
-    return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
-}
-constexpr COLORREF ToColour(uint32_t p) { return ToPixel(p); }
+constexpr uint32_t ToPixel(COLORREF c) { return SurfaceRgb(GetRValue(c), GetGValue(c), GetBValue(c)); }
+constexpr COLORREF ToColour(uint32_t p) { return RGB(int(p >> 16), int(p >> 8), int(p)); }
 
 // Where a context draws: the pixels, its origin and the clip in device coordinates, and the
 // device pixels per logical pixel.

@@ -272,5 +272,5 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour) {
     const ClipRect r = ClipLogical(t, x, y, int64_t(x) + 1, int64_t(y) + 1);
     if (r.Empty()) return CLR_INVALID;
     FillRows(t, r, ToPixel(colour));
-    return colour & 0x00FFFFFFu;
+    return ToColour(ToPixel(colour));  // without the top byte
 }
