@@ -4,16 +4,9 @@
 #include "platform/gdi/objects.h"
 
 namespace gdi::detail {
-namespace {
 
 int deviceScale = 1;
 std::optional<uint32_t> textCellProbe;
-
-}  // namespace
-
-int Scale() { return deviceScale; }
-
-const std::optional<uint32_t>& TextCellProbe() { return textCellProbe; }
 
 }  // namespace gdi::detail
 

@@ -64,9 +64,12 @@ struct ClipRect {
     }
 };
 
-// Device pixels per logical pixel (gdi::DeviceScale), and the text cell probe's pixel.
-int Scale();
-const std::optional<uint32_t>& TextCellProbe();
+// Device pixels per logical pixel (gdi::DeviceScale), and the text cell probe's pixel; read
+// on every call, so inline.
+extern int deviceScale;
+extern std::optional<uint32_t> textCellProbe;
+inline int Scale() { return deviceScale; }
+inline const std::optional<uint32_t>& TextCellProbe() { return textCellProbe; }
 
 // A context's geometry is logical: the device scale is applied when it is resolved to a Target.
 struct Context {

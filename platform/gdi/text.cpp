@@ -84,6 +84,16 @@ void FillGlyphCell(const Target& t, const Strike& layout, const Glyph& g, int64_
     for (int row = r.top; row < r.bottom; ++row) std::fill_n(t.pixels + size_t(row) * t.stride + r.left, r.right - r.left, colour);
 }
 
+void DrawTextCells(const Target& t, Strike& layout, const char* text, int length, int64_t penX, int64_t penY,
+                   uint32_t colour) {
+    for (int i = 0; i < length; ++i) {
+        const Glyph& g = layout.At(static_cast<unsigned char>(text[i]));
+        FillGlyphCell(t, layout, g, penX, penY, colour);
+        penX += int64_t(g.advance) * t.scale * layout.dirX;
+        penY += int64_t(g.advance) * t.scale * layout.dirY;
+    }
+}
+
 }  // namespace
 }  // namespace gdi::detail
 
@@ -111,15 +121,18 @@ BOOL TextOutA(HDC dc, int x, int y, const char* text, int length) {
     const int64_t s = t.scale;
     int64_t penX = t.originX + (x - along * strike.dirX + down * strike.downX) * s;
     int64_t penY = t.originY + (y - along * strike.dirY + down * strike.downY) * s;
+    if (const std::optional<uint32_t>& probe = TextCellProbe()) {
+        DrawTextCells(t, strike, text, length, penX, penY, *probe);
+        return TRUE;
+    }
     const uint32_t colour = ToPixel(context->textColour);
-    const std::optional<uint32_t>& probe = TextCellProbe();
     for (int i = 0; i < length; ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        const Glyph& g = strike.At(c);
-        if (probe) FillGlyphCell(t, strike, g, penX, penY, *probe);
-        else DrawGlyph(t, s == 1 ? g : ink.At(c), penX, penY, colour);
-        penX += int64_t(g.advance) * s * strike.dirX;
-        penY += int64_t(g.advance) * s * strike.dirY;
+        const Glyph& g = ink.At(c);  // at scale 1 the ink strike is the layout strike
+        DrawGlyph(t, g, penX, penY, colour);
+        const int64_t advance = s == 1 ? g.advance : int64_t(strike.At(c).advance) * s;
+        penX += advance * strike.dirX;
+        penY += advance * strike.dirY;
     }
     return TRUE;
 }

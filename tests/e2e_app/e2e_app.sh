@@ -306,6 +306,10 @@ scenario_startup() {
     log "ok: idle with the clock stopped ($((cpu_after - cpu_before)) CPU ticks in 2 s)"
     shot later
     expect_same start later 0 0 $client_w $client_h "the picture is still while the clock is stopped"
+    # The close tool reports an id that names no window, rather than claiming success.
+    if "$send_close" 0x7fffff0 2>"$out/send_close.stderr"; then fail "send_close to no window exited 0"; fi
+    grep -q 'no window' "$out/send_close.stderr" || fail "send_close to no window said: $(cat "$out/send_close.stderr")"
+    log "ok: send_close names a missing window: $(cat "$out/send_close.stderr")"
 }
 
 scenario_clock() {
