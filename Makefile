@@ -49,7 +49,7 @@ install: build
 	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
 
 # build/orvale_<version>_amd64.deb
-package: build setup-package
+package: setup-package build
 	cmake --build --preset default --target orvale_install_files
 	cd build && cpack
 

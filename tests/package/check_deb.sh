@@ -29,7 +29,10 @@ no_display_start() {  # program
     err=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$1" 2>&1 >/dev/null)
     rc=$?
     [ "$rc" -ne 0 ] || fail "$1 exits 0 with no display"
-    [ -n "$err" ] || fail "$1 says nothing on stderr with no display"
+    case $err in
+        *display*) ;;
+        *) fail "$1 with no display says on stderr: '$err', nothing of the display" ;;
+    esac
     echo "ok: $1 with no display: exit $rc: $err"
 }
 
