@@ -25,7 +25,8 @@ function(orvale_test_folder name)
     endif()
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE orvale_lib orvale_test_support GTest::gtest GTest::gtest_main GTest::gmock)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
+    # Parameterized cases keep the names their generators give, the same in ctest and gtest.
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES LABELS unit)
 endfunction()
 
 # A test that needs a tool which is not installed is registered as a failure saying so,

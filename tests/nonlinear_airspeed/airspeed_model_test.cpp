@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "nonlinear_airspeed/NonLinearAirspeedTape.h"
+#include "support/case_names.h"
 
 namespace {
 
@@ -85,6 +86,13 @@ struct Expected {
     int trendY;
 };
 
+void PrintTo(const Expected& x, std::ostream* os) { *os << x.airspeed << " kt at " << x.acceleration << " kt/s"; }
+
+// "airspeed_390_accel_5"
+std::string CaseName(const testing::TestParamInfo<Expected>& info) {
+    return "airspeed_" + CaseNumber(info.param.airspeed) + "_accel_" + CaseNumber(info.param.acceleration);
+}
+
 class AirspeedWorkedExamples : public testing::TestWithParam<Expected> {};
 
 TEST_P(AirspeedWorkedExamples, LabelsBandsMarkersAndTrend) {
@@ -148,7 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {{{22, 51}}, {{203, 334}, {51, 179}}, {{203, 339}, {85, 179}}},
                  {-1, 334},
                  245,
-                 191}));
+                 191}),
+    CaseName);
 
 TEST(AirspeedWorkedExample, DistancesOfTheLevelFlightLabels) {
     ConfiguredTape t;
@@ -336,9 +345,9 @@ TEST(AirspeedUpdate, NonFiniteInputs) {
         ConfiguredTape t;
         t.tape.Update(250, 0);
         t.tape.Update(bad, 5);
-        EXPECT_EQ(t.tape.airspeed, 250.0f);
-        EXPECT_EQ(LabelsOf(t.tape).size(), 8u);
-        EXPECT_EQ(t.tape.trendY, 191);
+        EXPECT_EQ(t.tape.airspeed, 250.0f) << bad;
+        EXPECT_EQ(LabelsOf(t.tape).size(), 8u) << bad;
+        EXPECT_EQ(t.tape.trendY, 191) << bad;
     }
     struct Case {
         float acceleration;

@@ -8,6 +8,7 @@
 
 #include "nonlinear_altitude/NonLinearAltitudeState.h"
 #include "nonlinear_altitude/NonLinearAltitudeTape.h"
+#include "support/case_names.h"
 
 namespace {
 
@@ -75,6 +76,13 @@ struct Example {
     Ticks above, below, labels;
     int nearGround, groundY, markerY;
 };
+
+void PrintTo(const Example& x, std::ostream* os) { *os << x.altitude << " ft"; }
+
+// "altitude_5321"
+std::string CaseName(const testing::TestParamInfo<Example>& info) {
+    return "altitude_" + std::to_string(info.param.altitude);
+}
 
 class AltitudeExamples : public AltitudeTape, public testing::WithParamInterface<Example> {};
 
@@ -161,7 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
                 {{29500, 198, ""}, {29400, 212, "29400"}, {29300, 226, ""}, {29200, 240, "29200"}, {29100, 254, ""},
                  {29000, 268, "29000"}},
                 Labels({{40000, 43}, {50000, 22}, {60000, 5}, {32000, 72}, {10000, 338}, {20000, 315}, {25000, 299}}),
-                0, 362, 320}));
+                0, 362, 320}),
+    CaseName);
 
 TEST_F(AltitudeTape, LabelledValuesOfEachBand) {
     struct Case {
@@ -282,10 +291,10 @@ TEST_F(AltitudeTape, RepeatedUpdatesGiveIdenticalLists) {
         std::vector<TickEntry> second(tape.ticks.begin(), tape.ticks.end());
         ASSERT_EQ(first.size(), second.size()) << a;
         for (size_t i = 0; i < first.size(); ++i) {
-            EXPECT_EQ(first[i].kind, second[i].kind);
-            EXPECT_EQ(first[i].value, second[i].value);
-            EXPECT_EQ(first[i].y, second[i].y);
-            EXPECT_STREQ(first[i].text, second[i].text);
+            EXPECT_EQ(first[i].kind, second[i].kind) << a << " ft, entry " << i;
+            EXPECT_EQ(first[i].value, second[i].value) << a << " ft, entry " << i;
+            EXPECT_EQ(first[i].y, second[i].y) << a << " ft, entry " << i;
+            EXPECT_STREQ(first[i].text, second[i].text) << a << " ft, entry " << i;
         }
     }
 }

@@ -1,13 +1,20 @@
 #!/bin/sh
 # Builds the Debian package from the build tree, holds it to lintian (no errors; warnings are
-# shown), checks its files and starts the packaged program with no display, which must fail
-# with a reason on stderr. As root the package is also installed with apt-get and removed.
-# Usage: check_deb.sh BUILD-DIR APP-ID
+# shown), checks its files and runs the packaged program: --version, and a start with no
+# display, which must fail with a reason on stderr. As root the package is also installed
+# with apt-get, run the same way and removed.
+# Usage: check_deb.sh BUILD-DIR APP-ID VERSION
 set -u
 build=${1:?build directory}
 app_id=${2:?application id}
+version=${3:?version}
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+installed=
+cleanup() {
+    [ -n "$installed" ] && apt-get remove -y -q -o DPkg::Lock::Timeout=600 orvale >/dev/null 2>&1
+    rm -rf "$work"
+}
+trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 for tool in cpack lintian dpkg-deb; do
     command -v "$tool" >/dev/null 2>&1 || fail "$tool is not installed (scripts/setup.sh test installs it)"
@@ -24,8 +31,14 @@ status=$?
 cat "$work/lintian.log"
 [ "$status" -eq 0 ] || fail "lintian reports errors"
 
-# The packaged program, run where it is installed: with no display it must say so and fail.
-no_display_start() {  # program
+# The packaged program, run where it is installed: --version names the version and the font
+# licence; with no display it must say so and fail.
+run_checks() {  # program
+    out=$("$1" --version) || fail "$1 --version exits $?"
+    case $out in
+        "orvale $version"*"Open Font License"*) echo "ok: $1 --version: $out" ;;
+        *) fail "$1 --version says '$out', expected orvale $version and the font licence" ;;
+    esac
     err=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$1" 2>&1 >/dev/null)
     rc=$?
     [ "$rc" -ne 0 ] || fail "$1 exits 0 with no display"
@@ -43,15 +56,16 @@ for file in bin/orvale share/applications/$app_id.desktop share/metainfo/$app_id
             share/doc/orvale/copyright share/doc/orvale/LICENSE share/doc/orvale/OFL-1.1.txt; do
     [ -f "$root/usr/$file" ] || fail "the package holds no /usr/$file"
 done
-no_display_start "$root/usr/bin/orvale"
+run_checks "$root/usr/bin/orvale"
 
 [ "$(id -u)" -eq 0 ] || { echo "not root: the package was unpacked and run, not installed"; exit 0; }
 # One install at a time on a shared machine; apt waits for another holder of the dpkg lock.
 exec 9>/tmp/orvale-package-test.lock
 flock 9
+installed=1
 apt-get install -y -q -o DPkg::Lock::Timeout=600 "$deb" >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "apt-get install failed"; }
-installed_ok=1
-no_display_start /usr/bin/orvale || installed_ok=0
+run_checks /usr/bin/orvale
+installed=
 apt-get remove -y -q -o DPkg::Lock::Timeout=600 orvale >"$work/apt-remove.log" 2>&1 || { cat "$work/apt-remove.log"; fail "apt-get remove failed"; }
 [ ! -e /usr/bin/orvale ] || fail "/usr/bin/orvale is still there after the package was removed"
 echo "ok: installed with apt-get, started, removed"

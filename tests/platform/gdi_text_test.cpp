@@ -228,7 +228,7 @@ TEST_F(GdiText, StateSettersReturnThePreviousValue) {
     EXPECT_EQ(SetBkMode(dc, OPAQUE), TRANSPARENT);
     EXPECT_EQ(GetBkMode(dc), OPAQUE);
     EXPECT_EQ(SetTextAlign(HDC(), TA_CENTER), 0u);
-    EXPECT_EQ(SetTextColor(HDC(), 0), CLR_INVALID);
+    EXPECT_EQ(SetTextColor(HDC(), RGB(0, 0, 0)), CLR_INVALID);
     EXPECT_EQ(SetBkMode(HDC(), TRANSPARENT), 0);
 }
 

@@ -41,6 +41,10 @@ std::string DescribePixel(uint32_t p) {
     return text;
 }
 
+void PrintTo(COLORREF c, std::ostream* out) {
+    *out << "RGB(" << GetRValue(c) << ", " << GetGValue(c) << ", " << GetBValue(c) << ")";
+}
+
 void expectPixel(const Surface& s, int x, int y, uint32_t expected, std::source_location where) {
     if (!Inside(s, x, y)) return Fail(where, "pixel " + At(x, y) + " is outside the surface");
     const uint32_t actual = s.Row(y)[x] & 0x00FFFFFFu;
@@ -85,6 +89,10 @@ void expectColumnSpan(const Surface& s, int x, int y0, int y1, uint32_t expected
     }
 }
 
+void expectColumnRuns(const Surface& s, int x, const std::vector<ColumnRun>& runs, std::source_location where) {
+    for (const ColumnRun& run : runs) expectColumnSpan(s, x, run.first, run.last + 1, run.colour, where);
+}
+
 void expectFilled(const Surface& s, RECT area, uint32_t expected, std::source_location where) {
     for (int y = area.top; y < area.bottom; ++y) {
         for (int x = area.left; x < area.right; ++x) {
@@ -103,13 +111,22 @@ RECT inkBounds(const Surface& s, uint32_t background) {
 }
 
 RECT inkBounds(const Surface& s, uint32_t background, RECT area) {
+    const uint32_t ground = background & 0x00FFFFFFu;
+    return inkBounds(s, area, [ground](uint32_t p) { return (p & 0x00FFFFFFu) != ground; });
+}
+
+std::string DescribeRect(RECT r) {
+    return At(r.left, r.top) + "-" + At(r.right, r.bottom);
+}
+
+RECT inkBounds(const Surface& s, RECT area, const InkTest& isInk) {
     const int left = std::max<int>(area.left, 0), right = std::min<int>(area.right, s.width);
     const int top = std::max<int>(area.top, 0), bottom = std::min<int>(area.bottom, s.height);
     RECT ink{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
     for (int y = top; y < bottom; ++y) {
         const uint32_t* row = s.Row(y);
         for (int x = left; x < right; ++x) {
-            if ((row[x] & 0x00FFFFFFu) == (background & 0x00FFFFFFu)) continue;
+            if (!isInk(row[x])) continue;
             ink.left = std::min<LONG>(ink.left, x);
             ink.right = std::max<LONG>(ink.right, x + 1);
             ink.top = std::min<LONG>(ink.top, y);
@@ -117,6 +134,28 @@ RECT inkBounds(const Surface& s, uint32_t background, RECT area) {
         }
     }
     return ink.right == INT32_MIN ? RECT{} : ink;
+}
+
+std::set<int> InkRows(const Surface& s, RECT area, const InkTest& isInk) {
+    std::set<int> rows;
+    for (int y = int(area.top); y < int(area.bottom); ++y) {
+        if (!Empty(inkBounds(s, RECT{area.left, y, area.right, y + 1}, isInk))) rows.insert(y);
+    }
+    return rows;
+}
+
+std::set<int> RowsOfColour(const Surface& s, int x, int y0, int y1, uint32_t colour) {
+    std::set<int> rows;
+    for (int y = std::max(0, y0); y < std::min(s.height, y1); ++y) {
+        if (s.Row(y)[x] == colour) rows.insert(y);
+    }
+    return rows;
+}
+
+std::set<int> Span(int first, int last) {
+    std::set<int> rows;
+    for (int y = first; y <= last; ++y) rows.insert(y);
+    return rows;
 }
 
 RECT inkBounds(HDC dc, uint32_t background) {
