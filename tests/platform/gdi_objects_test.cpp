@@ -3,6 +3,7 @@
 #include <type_traits>
 
 #include "gdi_fixture.h"
+#include "support/object_counts.h"
 
 namespace {
 
@@ -24,12 +25,6 @@ static_assert(!std::is_convertible_v<COLORREF, uint32_t>);
 gdi::ObjectCounts Minus(gdi::ObjectCounts a, gdi::ObjectCounts b) {
     return {a.contexts - b.contexts, a.pens - b.pens,       a.brushes - b.brushes,
             a.fonts - b.fonts,       a.bitmaps - b.bitmaps, a.regions - b.regions};
-}
-
-std::string Describe(gdi::ObjectCounts c) {
-    return std::to_string(c.contexts) + " contexts " + std::to_string(c.pens) + " pens " + std::to_string(c.brushes) +
-           " brushes " + std::to_string(c.fonts) + " fonts " + std::to_string(c.bitmaps) + " bitmaps " +
-           std::to_string(c.regions) + " regions";
 }
 
 using GdiObjects = MemoryCanvas;
@@ -186,7 +181,7 @@ TEST(GdiSurfaceContext, DrawsIntoExternalMemoryWithItsOwnStride) {
     }
     EXPECT_EQ(window.pixels, std::vector<uint32_t>(20, 0)) << "its own pixels are left alone";
     SetPixel(dc, 4, 3, RGB(1, 2, 3));
-    EXPECT_EQ(window.Row(3)[4], SurfaceRgb(1, 2, 3));
+    expectPixel(window, 4, 3, SurfaceRgb(1, 2, 3));
     DeleteDC(dc);
 }
 
