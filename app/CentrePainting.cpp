@@ -5,6 +5,7 @@
 #include "app/DemoApp.h"
 #include "flight/FormatSignificant.h"
 #include "resources/Pictures.h"
+#include "tapes/TapeDrawing.h"
 
 namespace {
 
@@ -43,12 +44,8 @@ void DemoApp::PaintCentre(HDC dc) {
         TextOutA(dc, x, y, textBuffer, int(std::strlen(textBuffer)));
     };
 
-    const UINT oldAlign = SetTextAlign(dc, TA_LEFT | TA_BASELINE);
-    const COLORREF oldColour = SetTextColor(dc, defaultTextColour);
-    const int oldMode = SetBkMode(dc, TRANSPARENT);
-    const HPEN oldPen = SelectObject(dc, defaultPen);
-    const HBRUSH oldBrush = SelectObject(dc, defaultBrush);
-    const HFONT oldFont = SelectObject(dc, defaultFont);
+    const DrawingStateSaver saved(dc);
+    SelectPaintDefaults(dc);
 
     SelectObject(dc, mediumGreyBrush);
     PatBlt(dc, CL, CT, CR - CL, CB - CT, PATCOPY);
@@ -101,11 +98,4 @@ void DemoApp::PaintCentre(HDC dc) {
     text(MX, 85, kPatentLine);
     SelectObject(dc, titleFont);
     text(MX, BT + 35, kBottomTitle);
-
-    SetTextAlign(dc, oldAlign);
-    SetTextColor(dc, oldColour);
-    SetBkMode(dc, oldMode);
-    SelectObject(dc, oldPen);
-    SelectObject(dc, oldBrush);
-    SelectObject(dc, oldFont);
 }

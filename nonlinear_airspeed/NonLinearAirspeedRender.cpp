@@ -24,11 +24,10 @@ void NonLinearAirspeedTape::Render(HDC dc, Rect area) {
     const int knots = config.linearZoneKnots;
     const int t = config.textHalfHeight;
 
-    const COLORREF previousColour = GetTextColor(dc);
-    const int previousMode = SetBkMode(dc, TRANSPARENT);
-    const UINT previousAlign = GetTextAlign(dc);
+    const DrawingStateSaver saved(dc);
+    SetBkMode(dc, TRANSPARENT);
 
-    const HBRUSH previousBrush = SelectObject(dc, demoApp.lightGreyBrush);
+    SelectObject(dc, demoApp.lightGreyBrush);
     PatBlt(dc, area.left, area.top, area.Width(), area.Height(), PATCOPY);
 
     CopyPicture(dc, tape, background);
@@ -50,10 +49,10 @@ void NonLinearAirspeedTape::Render(HDC dc, Rect area) {
 
     SetTextAlign(dc, TA_RIGHT | TA_BASELINE);
     SetTextColor(dc, kCreamText);
-    const HFONT previousFont = SelectObject(dc, demoApp.tapeFont16);
+    SelectObject(dc, demoApp.tapeFont16);
     DrawAirspeedReadout(dc, tape.right, c, airspeed, roundedAirspeed);
 
-    const HPEN previousPen = SelectObject(dc, demoApp.darkPen);
+    SelectObject(dc, demoApp.darkPen);
 
     // Linear zone: a tick per whole knot, counted from the knots next to the airspeed.
     const float pitch = float(zone - 6) / float(knots + 1);
@@ -115,11 +114,4 @@ void NonLinearAirspeedTape::Render(HDC dc, Rect area) {
     SelectObject(dc, demoApp.steelBluePen);
     SelectObject(dc, demoApp.greyBrush);
     Rectangle(dc, tape.right + 2, c, tape.right + 8, trendY);
-
-    SelectObject(dc, previousBrush);
-    SelectObject(dc, previousFont);
-    SelectObject(dc, previousPen);
-    SetTextColor(dc, previousColour);
-    SetBkMode(dc, previousMode);
-    SetTextAlign(dc, previousAlign);
 }
