@@ -136,7 +136,7 @@ public:
         }
         SDL_Window* s = SdlWindowOf(handle);
         if (!s) {
-            POINT origin = ClientOriginOnScreen(w);
+            const POINT origin = DeviceOrigin(*w);
             const SIZE size = DeviceSize(*w);
             s = SDL_CreateWindow(w->text.c_str(), origin.x, origin.y, size.cx, size.cy, SDL_WINDOW_HIDDEN);
             if (!s) return;
@@ -152,7 +152,7 @@ public:
         Window* w = Find(handle);
         SDL_Window* s = SdlWindowOf(handle);
         if (!w || !s) return;
-        POINT origin = ClientOriginOnScreen(w);
+        const POINT origin = DeviceOrigin(*w);
         const SIZE size = DeviceSize(*w);
         SDL_SetWindowSize(s, size.cx, size.cy);
         SDL_SetWindowPosition(s, origin.x, origin.y);
@@ -177,6 +177,13 @@ private:
     SDL_Window* SdlWindowOf(HWND handle) const {
         auto it = windows_.find(handle.value);
         return it == windows_.end() ? nullptr : it->second;
+    }
+
+    // Screen positions in device pixels, so a dialog keeps its place over its owner.
+    static POINT DeviceOrigin(Window& w) {
+        const POINT p = ClientOriginOnScreen(&w);
+        const int scale = gdi::DeviceScale();
+        return POINT{p.x * scale, p.y * scale};
     }
 
     // The SDL window is as large as the framebuffer: the client area in device pixels.
