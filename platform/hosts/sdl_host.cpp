@@ -194,7 +194,7 @@ private:
 
     void SetIcon(const Window& w, SDL_Window* s) {
         HICON icon = w.windowClass ? w.windowClass->icon : HICON();
-        const ResourceImage* image = IconImage(icon, kIconSize);
+        const ResourceImage* image = IconImage(icon, kIconSize * gdi::DeviceScale());
         if (!image) return;
         SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
             const_cast<uint32_t*>(image->pixels.data()), image->width, image->height, 32, image->width * 4,
