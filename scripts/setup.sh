@@ -37,7 +37,6 @@ openbox
 valgrind
 emscripten
 nodejs
-npm
 chromium
 libwebp-dev
 lintian
