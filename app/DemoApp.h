@@ -65,6 +65,7 @@ public:
     int panelHeight = 380;
     Rect panelRects[4];
     Rect centreRect;
+    Rect valueBarRects[4];  // the scroll bars, in their order; the centre column's labels follow them
     Rect airspeedArea;
     Rect conventionalAirspeedArea;
 

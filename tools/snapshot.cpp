@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/DemoApp.h"
+#include "app/MainWindow.h"
 #include "app/WinMain.h"
 #include "platform/gdi.h"
 #include "platform/host.h"
@@ -18,8 +19,6 @@
 
 namespace {
 
-constexpr int kResetButtonId = 10120;
-constexpr int kStressButtonId = 10140;
 constexpr int kScrollBarCount = 4;
 constexpr int kMaxTicks = 1000000;
 constexpr int kLeaveAlone = -1;

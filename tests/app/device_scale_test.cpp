@@ -32,8 +32,8 @@ Surface Copy(const Surface& s) {
 using Scenario = std::function<void(int scale)>;
 
 void ClickScaled(HWND control, int scale) {
-    const RECT r = appfixture::RectInMain(control);
-    headless::Click(demoApp.mainWindow, scale * ((r.left + r.right) / 2), scale * ((r.top + r.bottom) / 2));
+    const POINT centre = appfixture::CentreInMain(control);
+    headless::Click(demoApp.mainWindow, scale * centre.x, scale * centre.y);
 }
 
 // The main window's picture, and the About box's when `about` is set, after the scenario.

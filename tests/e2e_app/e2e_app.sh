@@ -7,7 +7,7 @@
 # Scenarios: startup clock presets scroll about close close_running close_alt_f4 twin
 # display_lost no_display scale2.
 # TWIN (for the twin scenario) renders the same session in the headless host.
-# Exit 0 pass, 1 fail, 77 skip (a tool is missing). Screenshots stay in OUTPUT_DIR.
+# Exit 0 pass, 1 fail (a missing tool fails too). Screenshots stay in OUTPUT_DIR.
 set -u
 
 scenario=${1:?scenario}
@@ -17,7 +17,6 @@ out=${4:?output directory}
 twin=${5:-}
 
 readonly caption='Quorlan Zeltra Demo v1.14'
-readonly skip_code=77
 # Sanitizer builds start, draw and exit more slowly; only the patience changes.
 if [ "${ORVALE_E2E_SANITIZED:-0}" = 1 ]; then slow=3; else slow=1; fi
 
@@ -33,10 +32,6 @@ fail() {
     printf 'FAIL [%s]: %s\n' "$scenario" "$*" >&2
     [ -s "$out/app.stderr" ] && { echo "--- program stderr:" >&2; tail -n 20 "$out/app.stderr" >&2; }
     exit 1
-}
-skip() {
-    printf 'SKIP [%s]: %s\n' "$scenario" "$*"
-    exit "$skip_code"
 }
 
 stop_pid() {  # pid: TERM, a short grace, then KILL; always reaped
@@ -78,7 +73,7 @@ now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 need_tools() {
     local tool
     for tool in "$@"; do
-        command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed"
+        command -v "$tool" >/dev/null 2>&1 || fail "$tool is not installed (scripts/setup.sh test installs it)"
     done
 }
 
@@ -516,7 +511,7 @@ close_and_expect_exit() {  # [keys]: Alt+F4 from the keyboard instead of the clo
         started=$(now_ms)
         key "$@"
     else
-        [ -x "$send_close" ] || skip "the close tool $send_close is not built"
+        [ -x "$send_close" ] || fail "the close tool $send_close is not built"
         started=$(now_ms)
         timeout 5 "$send_close" "$win" || fail "send_close failed"
     fi
@@ -555,7 +550,7 @@ scenario_close_running() {
 # The same clicks in the headless host must end in the same picture: what the screen
 # shows differently was lost between the program's drawing and the display.
 scenario_twin() {
-    [ -n "$twin" ] && [ -x "$twin" ] || skip "no headless twin program"
+    [ -n "$twin" ] && [ -x "$twin" ] || fail "no headless twin program"
     local -a clicks=(327,516 257,510 421,718 491,760 257,780 327,540)
     local c
     "$twin" "$out/twin_start.png" || fail "the headless twin failed"

@@ -114,8 +114,7 @@ TEST_F(NonLinearAirspeedRender, LabelsAt250Knots) {
     for (const Label& label : {Label{22, "800"}, Label{40, "600"}, Label{66, "400"}, Label{86, "300"},
                                Label{309, "200"}, Label{339, "100"}, Label{360, "0"}}) {
         const RECT ink = inkBounds(s, RECT{62, label.row - 7, 96, label.row + 5}, IsDarkInk);
-        ExpectRightEdge(ink, 93, label.text);
-        ExpectTopAligned12(ink, label.row - 7, label.text);
+        ExpectTopRightText(ink, 93, label.row - 7, label.text);
     }
     // Nothing else is labelled in the compressed zones: 500 and 700 were decluttered.
     EXPECT_TRUE(Empty(inkBounds(s, RECT{62, 48, 96, 60}, IsDarkInk))) << "500";
@@ -127,8 +126,7 @@ TEST_F(NonLinearAirspeedRender, LabelsAt250Knots) {
     ExpectRightEdge(upper, 91, "255");
     EXPECT_EQ(upper.top, 113) << DescribeRect(upper);
     const RECT lower = inkBounds(s, RECT{62, 250, 96, 280}, IsLightInk);
-    ExpectRightEdge(lower, 91, "245");
-    ExpectTopAligned12(lower, 261, "245");
+    ExpectTopRightText(lower, 91, 261, "245");
     EXPECT_LE(lower.bottom, 271);
 
     // Readout: "25" ends at column 84 on baseline 197; the last digit "0" shows in clip region
@@ -189,8 +187,7 @@ TEST_F(NonLinearAirspeedRender, RollingDigitAndLinearZoneFollowTheSpeed) {
         EXPECT_EQ(RowsOfColour(s, 59, 100, 280, kDarkPen), c.ticks);
 
         const RECT lower = inkBounds(s, RECT{62, 200, 96, 271}, IsLightInk);
-        ExpectRightEdge(lower, 91, "lower label");
-        ExpectTopAligned12(lower, c.lowerLabelTop, "lower label");
+        ExpectTopRightText(lower, 91, c.lowerLabelTop, "lower label");
         const RECT upper = inkBounds(s, RECT{62, 100, 96, 181}, IsLightInk);
         ExpectRightEdge(upper, 91, "upper label");
         if (c.upperLabelTop >= 113)

@@ -87,8 +87,7 @@ TEST_F(NonLinearAltitudeRender, LabelsFollowTheirTicks) {
     // Labelled ticks: cream text with its right edge at 53 and its top 7 rows above the tick.
     for (int row : {24, 47, 85, 302, 333}) {
         const RECT ink = inkBounds(s, RECT{17, row - 7, 56, row + 5}, IsCreamInk);
-        ExpectRightEdge(ink, 53, "label of row " + std::to_string(row));
-        ExpectTopAligned12(ink, row - 7, "label of row " + std::to_string(row));
+        ExpectTopRightText(ink, 53, row - 7, "label of row " + std::to_string(row));
     }
     // The label of row 6 starts on row -1: the surface edge cuts its first row.
     const RECT top = inkBounds(s, RECT{17, 0, 56, 12}, IsCreamInk);

@@ -22,6 +22,22 @@ std::string At(int x, int y) {
     return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
 }
 
+// Pixels [begin, end) of row `line` (or of column `line`) are `expected`; reports the first that is not.
+void ExpectSpan(const Surface& s, bool row, int line, int begin, int end, uint32_t expected,
+                const std::source_location& where) {
+    const std::string kind = row ? "row" : "column";
+    for (int i = begin; i < end; ++i) {
+        const int x = row ? i : line, y = row ? line : i;
+        if (!Inside(s, x, y)) return Fail(where, kind + " span reaches " + At(x, y) + ", outside the surface");
+        const uint32_t actual = s.Row(y)[x] & 0x00FFFFFFu;
+        if (actual != expected) {
+            return Fail(where, kind + " " + std::to_string(line) + " [" + std::to_string(begin) + ", " +
+                                   std::to_string(end) + "): pixel " + At(x, y) + " is " + DescribePixel(actual) +
+                                   ", expected " + DescribePixel(expected));
+        }
+    }
+}
+
 std::filesystem::path PictureDirectory() {
     std::error_code error;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -60,15 +76,7 @@ void expectPixel(HDC dc, int x, int y, uint32_t expected, std::source_location w
 }
 
 void expectRowSpan(const Surface& s, int y, int x0, int x1, uint32_t expected, std::source_location where) {
-    for (int x = x0; x < x1; ++x) {
-        if (!Inside(s, x, y)) return Fail(where, "row span reaches " + At(x, y) + ", outside the surface");
-        const uint32_t actual = s.Row(y)[x] & 0x00FFFFFFu;
-        if (actual != expected) {
-            return Fail(where, "row " + std::to_string(y) + " [" + std::to_string(x0) + ", " + std::to_string(x1) +
-                                   "): pixel " + At(x, y) + " is " + DescribePixel(actual) + ", expected " +
-                                   DescribePixel(expected));
-        }
-    }
+    ExpectSpan(s, true, y, x0, x1, expected, where);
 }
 
 void expectRowSpan(HDC dc, int y, int x0, int x1, uint32_t expected, std::source_location where) {
@@ -78,15 +86,7 @@ void expectRowSpan(HDC dc, int y, int x0, int x1, uint32_t expected, std::source
 }
 
 void expectColumnSpan(const Surface& s, int x, int y0, int y1, uint32_t expected, std::source_location where) {
-    for (int y = y0; y < y1; ++y) {
-        if (!Inside(s, x, y)) return Fail(where, "column span reaches " + At(x, y) + ", outside the surface");
-        const uint32_t actual = s.Row(y)[x] & 0x00FFFFFFu;
-        if (actual != expected) {
-            return Fail(where, "column " + std::to_string(x) + " [" + std::to_string(y0) + ", " + std::to_string(y1) +
-                                   "): pixel " + At(x, y) + " is " + DescribePixel(actual) + ", expected " +
-                                   DescribePixel(expected));
-        }
-    }
+    ExpectSpan(s, false, x, y0, y1, expected, where);
 }
 
 void expectColumnRuns(const Surface& s, int x, const std::vector<ColumnRun>& runs, std::source_location where) {

@@ -76,6 +76,12 @@ inline void ExpectTopAligned12(RECT ink, int y, const std::string& what) {
     EXPECT_LE(ink.bottom, y + 12) << what << " " << DescribeRect(ink);
 }
 
+// Text drawn with TA_RIGHT | TA_TOP at (x, y), as the tapes draw their labels.
+inline void ExpectTopRightText(RECT ink, int x, int y, const std::string& what) {
+    ExpectRightEdge(ink, x, what);
+    ExpectTopAligned12(ink, y, what);
+}
+
 // Text drawn with TA_BASELINE at y: digits sit on the baseline.
 inline void ExpectOnBaseline(RECT ink, int y, const std::string& what) {
     EXPECT_FALSE(Empty(ink)) << what << ": no ink";

@@ -85,8 +85,7 @@ TEST_F(ConventionalAirspeed, ScaleTicksEveryTenKnots) {
     // Labels in black, right edge at 47, top 7 rows above the tick.
     for (int row : {178, 1513, 2403, 3204, 3738}) {
         const RECT ink = inkBounds(s, RECT{19, row - 7, 53, row + 6}, IsDarkInk);
-        ExpectRightEdge(ink, 47, "label of row " + std::to_string(row));
-        ExpectTopAligned12(ink, row - 7, "label of row " + std::to_string(row));
+        ExpectTopRightText(ink, 47, row - 7, "label of row " + std::to_string(row));
     }
     // "-40" on row 3916 shows only its top rows at the bitmap's bottom edge.
     const RECT last = inkBounds(s, RECT{19, 3900, 53, 3916}, IsDarkInk);

@@ -136,8 +136,7 @@ TEST_F(ConventionalAltitude, PictureShowsMarksLabelsAndReadout) {
         for (int row : c.labels) {
             // Label text: right edge at 53, top ten rows above the mark.
             const RECT ink = inkBounds(s, RECT{17, row - 10, 56, row + 2}, IsCreamInk);
-            ExpectRightEdge(ink, 53, "label of row " + std::to_string(row));
-            ExpectTopAligned12(ink, row - 10, "label of row " + std::to_string(row));
+            ExpectTopRightText(ink, 53, row - 10, "label of row " + std::to_string(row));
         }
 
         // Large digits end at column 35 on baseline 187; below 100 ft the hatching shows.
