@@ -1,5 +1,5 @@
 # Thin wrapper around CMake; CMakePresets.json holds the real configuration.
-.PHONY: setup build run test bench soak clean
+.PHONY: setup build run test bench perf soak clean
 
 setup:
 	@scripts/setup.sh
@@ -21,6 +21,11 @@ BENCH_ARGS ?= --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 bench: build
 	./build/orvale_bench $(BENCH_ARGS)
+
+# tools/perf.sh: CPU of the program and the X server, frames/s, wake-ups and memory of the
+# running program; PERF_PROGRAMS lists more programs to measure beside it in the same run.
+perf: build
+	tools/perf.sh build/orvale $(PERF_PROGRAMS)
 
 soak: build
 	ORVALE_SOAK=full ctest --preset default -L soak
