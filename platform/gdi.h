@@ -174,6 +174,17 @@ const Surface* BitmapSurface(HBITMAP bitmap);
 // The bitmap currently selected into a memory context (null for window contexts).
 HBITMAP SelectedBitmap(HDC dc);
 
+// Pixels the raster operations have written since the program started, by kind of write,
+// so a benchmark's memory baseline can be checked to move the same bytes as the drawing.
+struct PixelWrites {
+    uint64_t filled = 0;    // solid fills, lines and single pixels
+    uint64_t inverted = 0;  // XOR with a brush
+    uint64_t copied = 0;    // block copies, whatever the raster operation
+    uint64_t blended = 0;   // glyph rectangles blended in the text colour
+    uint64_t Total() const { return filled + inverted + copied + blended; }
+};
+const PixelWrites& PixelsWritten();
+
 struct ObjectCounts {
     int contexts = 0;
     int pens = 0;

@@ -261,7 +261,18 @@ int SelectClipRgn(HDC dc, HRGN handle) {
     return r.right > r.left && r.bottom > r.top ? SIMPLEREGION : NULLREGION;
 }
 
+namespace gdi::detail {
+
+PixelWrites& WriteCounts() {
+    static PixelWrites counts;
+    return counts;
+}
+
+}  // namespace gdi::detail
+
 namespace gdi {
+
+const PixelWrites& PixelsWritten() { return WriteCounts(); }
 
 HDC CreateSurfaceDC(Surface* target, POINT origin, RECT bounds) {
     if (!target) return HDC();

@@ -229,6 +229,10 @@ inline void Touch(const Target& t, const ClipRect& r) {
     if (t.drawn) t.drawn->Unite(r);
 }
 
+inline uint64_t Area(const ClipRect& r) { return uint64_t(r.right - r.left) * uint64_t(r.bottom - r.top); }
+
+PixelWrites& WriteCounts();
+
 // How a context's pixels are used: drawing and reading honour its clip region, a copy's
 // source does not. Drawing into the shared 1x1 default bitmap is refused (empty clip) so
 // that it stays black for every context that holds it.

@@ -36,6 +36,7 @@ static_assert(sizeof(wchar_t) == sizeof(uint32_t));
 void FillRows(const Target& t, const ClipRect& r, uint32_t colour) {
     if (r.Empty()) return;
     Touch(t, r);
+    WriteCounts().filled += Area(r);
     const size_t width = size_t(r.right - r.left);
     for (int y = r.top; y < r.bottom; ++y) {
         std::wmemset(reinterpret_cast<wchar_t*>(RowAt(t, r.left, y)), static_cast<wchar_t>(colour), width);
@@ -45,6 +46,7 @@ void FillRows(const Target& t, const ClipRect& r, uint32_t colour) {
 void XorRows(const Target& t, const ClipRect& r, uint32_t colour) {
     if (r.Empty()) return;
     Touch(t, r);
+    WriteCounts().inverted += Area(r);
     const int width = r.right - r.left;
     const Quad pattern = {colour, colour, colour, colour};
     for (int y = r.top; y < r.bottom; ++y) {
@@ -91,6 +93,7 @@ bool PatternOp(const Target& t, const ClipRect& r, DWORD rop, HBRUSH selected) {
 void CopyRows(const Target& d, const Target& s, const ClipRect& r, int64_t shiftX, int64_t shiftY, DWORD rop) {
     const int width = r.right - r.left;
     Touch(d, r);
+    WriteCounts().copied += Area(r);
     const bool overlap = d.pixels == s.pixels;
     const bool upwards = overlap && shiftY < 0;  // source above: walk up so rows are read before written
     for (int i = 0; i < r.bottom - r.top; ++i) {
@@ -266,6 +269,7 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour) {
     const ClipRect r = ClipLogical(t, x, y, int64_t(x) + 1, int64_t(y) + 1);
     if (r.Empty()) return CLR_INVALID;
     Touch(t, r);
+    ++WriteCounts().filled;
     *RowAt(t, r.left, r.top) = ToPixel(colour);
     return colour & 0x00FFFFFFu;
 }
