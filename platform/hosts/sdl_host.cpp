@@ -101,11 +101,8 @@ public:
     uint64_t NowMs() override { return SDL_GetTicks64(); }
 
     bool PollInput() override {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-            if (Convert(e)) return true;
-        }
-        return false;
+        SDL_PumpEvents();
+        return ConvertQueuedEvents();
     }
 
     bool WaitForInput(uint64_t deadline) override {
@@ -252,6 +249,14 @@ private:
         }
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
         if (!rects.empty()) SDL_UpdateWindowSurfaceRects(s, rects.data(), int(rects.size()));
+    }
+
+    // Every event SDL already holds, without reading the display again (SDL_PollEvent would).
+    bool ConvertQueuedEvents() {
+        bool any = false;
+        SDL_Event e;
+        while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) any = Convert(e) || any;
+        return any;
     }
 
     char TypedCharacter(SDL_Keycode key, int mods) {

@@ -240,6 +240,7 @@ void ResetAll() {
     s.modifiers = 0;
     s.invalidWindows = 0;
     s.modalDialogs.clear();
+    s.inputPolled = false;
 }
 
 void InstallHost(Host* host) {

@@ -115,6 +115,7 @@ struct State {
     int invalidWindows = 0;
     std::vector<HWND> modalDialogs;  // innermost last
     bool wakeModalLoop = false;      // a modal dialog ended while its loop was waiting
+    bool inputPolled = false;        // the host's input was read in this pass of the loop
 };
 
 State& Sys();
