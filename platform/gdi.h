@@ -9,7 +9,7 @@
 
 // A 32-bit pixel buffer, 0x00RRGGBB words, rows top to bottom. Also the window format.
 // A window's surface may instead draw straight into memory the display owns (`external`,
-// with its own row stride); `pixels` then only keeps the size it had.
+// with its own row stride); `pixels` is then released.
 struct Surface {
     int width = 0;
     int height = 0;
@@ -160,9 +160,20 @@ int wsprintfA(char* buffer, const char* format, ...) __attribute__((format(print
 // Services for the window system, the hosts and the tests.
 namespace gdi {
 
+// Told of every rectangle a window context writes (surface coordinates, clipped), before
+// the pixels change, so that only those are presented.
+class DrawnSink {
+public:
+    virtual void Drawn(const RECT& rect) = 0;
+
+protected:
+    ~DrawnSink() = default;
+};
+
 // A context that draws into an existing surface, translated by origin and confined to
-// bounds (surface coordinates). Used for window contexts; released with DeleteDC.
-HDC CreateSurfaceDC(Surface* target, POINT origin, RECT bounds);
+// bounds (surface coordinates). Used for window contexts; released with DeleteDC. The sink,
+// when given, must outlive the context.
+HDC CreateSurfaceDC(Surface* target, POINT origin, RECT bounds, DrawnSink* sink = nullptr);
 // What a window context has written so far (surface coordinates; empty when nothing).
 RECT DrawnBounds(HDC dc);
 // Deletes every context that draws into `target`, for a surface about to be freed.

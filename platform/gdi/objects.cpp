@@ -89,6 +89,7 @@ bool ResolveTarget(HDC dc, Context*& context, Target& target, Access access) {
     target.originY = context->origin.y;
     target.clip = clip;
     target.drawn = (access == Access::Draw && context->target) ? &context->drawn : nullptr;
+    target.sink = target.drawn ? context->sink : nullptr;
     return true;
 }
 
@@ -274,12 +275,13 @@ namespace gdi {
 
 const PixelWrites& PixelsWritten() { return WriteCounts(); }
 
-HDC CreateSurfaceDC(Surface* target, POINT origin, RECT bounds) {
+HDC CreateSurfaceDC(Surface* target, POINT origin, RECT bounds, DrawnSink* sink) {
     if (!target) return HDC();
     auto context = std::make_unique<Context>();
     context->target = target;
     context->origin = origin;
     context->bounds = bounds;
+    context->sink = sink;
     return NewContext(std::move(context));
 }
 

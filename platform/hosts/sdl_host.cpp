@@ -206,18 +206,11 @@ private:
                             surface->pitch % 4 == 0 && surface->w >= fb.width && surface->h >= fb.height;
         uint32_t* pixels = usable ? static_cast<uint32_t*>(surface->pixels) : nullptr;
         if (fb.external == pixels) return surface;
+        // A surface SDL replaced took our picture with it: everything is painted again.
         const bool lost = fb.external != nullptr;
-        fb.external = nullptr;
-        if (pixels && !lost) {
-            const size_t stride = size_t(surface->pitch) / 4;
-            for (int y = 0; y < fb.height; ++y) {
-                std::copy_n(fb.Row(y), size_t(fb.width), pixels + size_t(y) * stride);
-            }
-        }
-        if (pixels) {
-            fb.external = pixels;
-            fb.externalStride = size_t(surface->pitch) / 4;
-        }
+        if (lost) fb.external = nullptr;
+        if (pixels) DrawIntoDisplayMemory(fb, pixels, size_t(surface->pitch) / 4);
+        else if (fb.pixels.empty()) fb.pixels.assign(size_t(fb.width) * size_t(fb.height), 0);
         if (lost) InvalidateSubtree(&w, false);
         MarkDirty(&w, RECT{0, 0, fb.width, fb.height});
         return surface;
@@ -225,7 +218,7 @@ private:
 
     // Back to the framebuffer's own memory, before the SDL surface goes away.
     static void Detach(Window& w) {
-        if (w.framebuffer) w.framebuffer->external = nullptr;
+        if (w.framebuffer) DrawIntoOwnMemory(*w.framebuffer, true);
     }
 
     void Upload(Window& w, SDL_Window* s) {

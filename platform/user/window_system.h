@@ -147,6 +147,11 @@ void Invalidate(Window* window, const RECT* clientRect, bool erase);
 void Validate(Window* window);
 void InvalidateSubtree(Window* window, bool erase);
 void MarkDirty(Window* top, const RECT& rectInTop);
+// A top-level framebuffer that draws into memory the display owns gives up its own pixel
+// buffer meanwhile; taking its own buffer back copies the picture when the display memory
+// is still there (keepPicture), else starts black.
+void DrawIntoDisplayMemory(Surface& framebuffer, uint32_t* pixels, size_t stride);
+void DrawIntoOwnMemory(Surface& framebuffer, bool keepPicture);
 HDC OpenWindowDC(Window* window, const RECT* limitClient);
 void CloseWindowDC(HDC dc);
 bool IsWindowDC(HDC dc);
