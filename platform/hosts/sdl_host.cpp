@@ -101,17 +101,18 @@ public:
     uint64_t NowMs() override { return SDL_GetTicks64(); }
 
     bool PollInput() override {
-        SDL_PumpEvents();
+        if (void* display = X11Display(); !display || DisplayHasInput(display)) SDL_PumpEvents();
         return ConvertQueuedEvents();
     }
 
     bool WaitForInput(uint64_t deadline) override {
-        if (deadline == kNoDeadline) {
-            SDL_WaitEvent(nullptr);
-            return true;
-        }
-        uint64_t now = NowMs();
-        if (deadline > now) SDL_WaitEventTimeout(nullptr, int(std::min<uint64_t>(deadline - now, 1u << 30)));
+        const uint64_t now = NowMs();
+        if (deadline != kNoDeadline && deadline <= now) return true;
+        const int timeout = deadline == kNoDeadline ? -1 : int(std::min<uint64_t>(deadline - now, 1u << 30));
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
+        if (void* display = X11Display()) WaitForDisplay(display, timeout);
+        else if (timeout < 0) SDL_WaitEvent(nullptr);
+        else SDL_WaitEventTimeout(nullptr, timeout);
         return true;
     }
 
@@ -170,6 +171,15 @@ public:
     }
 
 private:
+    // The X connection behind our windows, looked up once there is a window.
+    void* X11Display() {
+        if (!displayLooked_ && !windows_.empty()) {
+            display_ = X11DisplayOf(windows_.begin()->second);
+            displayLooked_ = true;
+        }
+        return display_;
+    }
+
     SDL_Window* SdlWindowOf(HWND handle) const {
         auto it = windows_.find(handle.value);
         return it == windows_.end() ? nullptr : it->second;
@@ -336,6 +346,8 @@ private:
 
     std::unordered_map<uint32_t, SDL_Window*> windows_;
     WPARAM buttons_ = 0;
+    void* display_ = nullptr;
+    bool displayLooked_ = false;
 };
 
 }  // namespace
