@@ -1,6 +1,6 @@
 # Thin wrapper around CMake; CMakePresets.json holds the real configuration.
 # `make run` needs only the program's packages; `make test` installs what every test needs.
-.PHONY: build setup setup-package setup-test configure-tests run test bench soak install package help clean
+.PHONY: build setup setup-package setup-test configure-tests run test bench perf soak install package help clean
 
 PREFIX ?= /usr/local
 
@@ -38,6 +38,12 @@ bench: configure-tests
 	cmake --build --preset default --target orvale_bench
 	./build/orvale_bench $(BENCH_ARGS)
 
+# tools/perf.sh: CPU of the program and of the X server, frames/s, wake-ups and memory of the
+# running program; PERF_PROGRAMS lists more programs to measure beside it in the same run.
+perf: configure-tests
+	cmake --build --preset default --target orvale orvale_frame_counter
+	tools/perf.sh build/orvale $(PERF_PROGRAMS)
+
 soak: configure-tests
 	cmake --build --preset default
 	ORVALE_SOAK=full ctest --test-dir build -L soak --output-on-failure --no-tests=error
@@ -58,6 +64,7 @@ help:
 	@echo "make run       the same, then start the program"
 	@echo "make test      set-up of every test tool, build everything, run every test (normal and sanitizer builds)"
 	@echo "make bench     the benchmarks, build/orvale_bench"
+	@echo "make perf      the running program's CPU, the X server's, frames/s, wake-ups, memory (tools/perf.sh)"
 	@echo "make soak      the long reliability runs"
 	@echo "make install   install under PREFIX (default /usr/local), honouring DESTDIR"
 	@echo "make package   build/orvale_<version>_amd64.deb"
