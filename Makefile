@@ -1,5 +1,5 @@
 # Thin wrapper around CMake; CMakePresets.json holds the real configuration.
-.PHONY: setup build run test bench soak clean
+.PHONY: setup build run test bench soak docs clean
 
 setup:
 	@scripts/setup.sh
@@ -24,6 +24,10 @@ bench: build
 
 soak: build
 	ORVALE_SOAK=full ctest --preset default -L soak
+
+# Every picture of the README and docs/GUIDE.md, drawn again by the program.
+docs: build
+	./build/docs_pictures --out docs
 
 clean:
 	rm -rf build build-asan
