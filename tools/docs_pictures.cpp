@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/gdi/png.h"
 #include "tools/support/command_line.h"
 #include "tools/support/doc_pictures.h"
 #include "tools/support/picture_files.h"
@@ -22,20 +23,22 @@ struct Options {
     std::string check;
     std::string failed;
     std::string only;
+    bool help = false;
 };
 
-int Usage(const char* program, const char* problem) {
-    std::fprintf(stderr,
-                 "%s: %s\n"
-                 "usage: %s --out DIR [--only FILE]\n"
-                 "       %s --check DIR [--failed DIR]\n",
-                 program, problem, program, program);
-    return 2;
+void PrintUsage(const char* program) {
+    std::printf("usage: %s --out DIR [--only FILE]\n"
+                "       %s --check DIR [--failed DIR]\n"
+                "Draws every picture of the README and the guide with the program: --out writes them,\n"
+                "--check compares them with those in DIR (decoded, pixel by pixel) and exits 1 when\n"
+                "one differs, writing the new ones into the --failed folder.\n",
+                program, program);
 }
 
 std::string Parse(int argc, char** argv, Options* options) {
+    bool help = false;
     const std::string problem =
-        tooling::ParseOptionPairs(argc, argv, [options](const char* option, const char* value, std::string*) {
+        tooling::ParseOptionPairs(argc, argv, &help, [options](const char* option, const char* value, std::string*) {
             std::string* field = std::strcmp(option, "--out") == 0      ? &options->out
                                  : std::strcmp(option, "--check") == 0  ? &options->check
                                  : std::strcmp(option, "--failed") == 0 ? &options->failed
@@ -47,7 +50,8 @@ std::string Parse(int argc, char** argv, Options* options) {
         });
     if (!problem.empty())
         return problem;
-    if (options->out.empty() == options->check.empty())
+    options->help = help;
+    if (!help && options->out.empty() == options->check.empty())
         return "give either --out or --check";
     return {};
 }
@@ -63,8 +67,7 @@ std::string Write(const DocPicture& picture, const std::string& path) {
     Surface drawn;
     if (!tooling::RenderFigure(picture.figure, &drawn))
         return "the main window could not be created";
-    std::string problem;
-    return tooling::WriteCompressedPng(drawn, path.c_str(), &problem) ? std::string() : problem;
+    return WritePng(drawn, path.c_str()) ? std::string() : "cannot write " + path;
 }
 
 // Frame by frame: the committed frame on screen when each new frame starts must be that frame.
@@ -156,6 +159,10 @@ int main(int argc, char** argv) {
     Options options;
     const std::string problem = Parse(argc, argv, &options);
     if (!problem.empty())
-        return Usage(argv[0], problem.c_str());
+        return tooling::CommandLineError(argv[0], problem);
+    if (options.help) {
+        PrintUsage(argv[0]);
+        return 0;
+    }
     return options.out.empty() ? CheckAll(options, argv[0]) : WriteAll(options, argv[0]);
 }

@@ -1,5 +1,5 @@
 // Renders the whole window in the headless host and writes it as a PNG:
-//   snapshot --preset none|reset|stress [--scroll ACC,AIR,VS,ALT] [--ticks N] --out FILE
+//   snapshot --preset none|reset|stress [--scroll ACC,AIR,VS,ALT] [--ticks N] [--scale N] --out FILE
 // "none" keeps the start-up state (clock stopped); a preset is pressed as its button would
 // be (which starts the clock), the scroll bars are then set to the given thumb positions,
 // and N clock ticks of 20 ms are run.
@@ -13,17 +13,19 @@
 int main(int argc, char** argv) {
     tooling::RunSetup setup;
     std::string out;
-    const std::string problem = tooling::ParseRunCommand(argc, argv, &setup, &out, [](const char*, const char*, std::string*) {
-        return false;
-    });
-    if (!problem.empty()) {
-        std::fprintf(stderr,
-                     "%s: %s\n"
-                     "usage: %s --preset none|reset|stress [--scroll ACC,AIR,VS,ALT] [--ticks N] --out FILE\n"
-                     "%s"
-                     "  --out      the PNG file to write\n",
-                     argv[0], problem.c_str(), argv[0], tooling::kRunOptionsUsage);
-        return 2;
+    bool help = false;
+    const std::string problem = tooling::ParseRunCommand(argc, argv, &setup, &out, &help,
+                                                         [](const char*, const char*, std::string*) { return false; });
+    if (!problem.empty())
+        return tooling::CommandLineError(argv[0], problem);
+    if (help) {
+        std::printf("usage: %s --preset none|reset|stress [--scroll ACC,AIR,VS,ALT] [--ticks N] [--scale N] --out FILE\n"
+                    "Renders the program's window in memory and writes it as a PNG.\n"
+                    "%s"
+                    "  --out      the PNG file to write\n"
+                    "  --help     print this help and exit\n",
+                    argv[0], tooling::kRunOptionsUsage);
+        return 0;
     }
     bool written = false;
     {

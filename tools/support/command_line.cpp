@@ -1,5 +1,6 @@
 #include "tools/support/command_line.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -37,7 +38,8 @@ const char* const kRunOptionsUsage =
     "             (which starts the clock)\n"
     "  --scroll   thumb positions 0..200 of the acceleration, airspeed, vertical speed\n"
     "             and altitude bars; '-' leaves a bar where it is\n"
-    "  --ticks    clock ticks of 20 ms to run before the (first) picture (default 0)\n";
+    "  --ticks    clock ticks of 20 ms to run before the (first) picture (default 0)\n"
+    "  --scale    device pixels per pixel, 1..4 (default 1)\n";
 
 bool ParseInt(const char* text, long low, long high, long* value) {
     char* end = nullptr;
@@ -64,15 +66,23 @@ bool ParseRunOption(const char* option, const char* value, RunSetup* setup, std:
     } else if (std::strcmp(option, "--ticks") == 0) {
         if (!ParseInt(value, 0, kMaxTicks, &setup->ticks))
             *problem = std::string("bad tick count '") + value + "'";
+    } else if (std::strcmp(option, "--scale") == 0) {
+        if (!ParseInt(value, 1, gdi::kMaxDeviceScale, &setup->scale))
+            *problem = std::string("bad scale '") + value + "'";
     } else {
         return false;
     }
     return true;
 }
 
-std::string ParseOptionPairs(int argc, char** argv, const OptionHandler& handle) {
+std::string ParseOptionPairs(int argc, char** argv, bool* help, const OptionHandler& handle) {
+    *help = false;
     for (int i = 1; i < argc; ++i) {
         const char* option = argv[i];
+        if (std::strcmp(option, "--help") == 0 || std::strcmp(option, "-h") == 0) {
+            *help = true;
+            return {};
+        }
         if (i + 1 >= argc)
             return std::string("missing value after ") + option;
         const char* value = argv[++i];
@@ -85,22 +95,28 @@ std::string ParseOptionPairs(int argc, char** argv, const OptionHandler& handle)
     return {};
 }
 
-std::string ParseRunCommand(int argc, char** argv, RunSetup* setup, std::string* out, const OptionHandler& more) {
+std::string ParseRunCommand(int argc, char** argv, RunSetup* setup, std::string* out, bool* help,
+                            const OptionHandler& more) {
     const std::string problem =
-        ParseOptionPairs(argc, argv, [&](const char* option, const char* value, std::string* wrong) {
+        ParseOptionPairs(argc, argv, help, [&](const char* option, const char* value, std::string* wrong) {
             if (std::strcmp(option, "--out") == 0) {
                 *out = value;
                 return true;
             }
             return ParseRunOption(option, value, setup, wrong) || more(option, value, wrong);
         });
-    if (!problem.empty())
+    if (!problem.empty() || *help)
         return problem;
     if (setup->preset == Preset::Unset)
         return "no preset given";
     if (out->empty())
         return "no output file given";
     return {};
+}
+
+int CommandLineError(const char* program, const std::string& problem) {
+    std::fprintf(stderr, "%s: %s; try '%s --help'\n", program, problem.c_str(), program);
+    return 2;
 }
 
 }  // namespace tooling

@@ -32,6 +32,7 @@ constexpr RECT kAltitudeReadout{630, 166, 716, 220};
 constexpr RECT kConventionalAirspeed{30, 427, 150, 805};
 constexpr RECT kConventionalAltitude{634, 427, 744, 805};
 constexpr RECT kControls{196, 382, 548, 800};
+constexpr RECT kLabelsAndReadout{40, 10, 160, 205};  // at scale 1; doubled at scale 2
 
 // Where the second and third tile of a figure begin (tile widths plus the gap).
 constexpr int kSecondAirspeedTile = 132;
@@ -43,6 +44,17 @@ constexpr int kSecondConventionalTile = 132;
 
 DocPicture Figured(const char* file, std::vector<Tile> tiles, int zoom, std::vector<Callout> callouts) {
     return DocPicture{file, Figure{std::move(tiles), zoom, std::move(callouts)}, {}};
+}
+
+// The same part of the window at scale 1 and at scale 2, side by side on white.
+DocPicture AtTwoScales(const char* file) {
+    RunSetup doubled = StartUp();
+    doubled.scale = 2;
+    const RECT& r = kLabelsAndReadout;
+    DocPicture picture = Figured(file, {{StartUp(), r}, {doubled, {2 * r.left, 2 * r.top, 2 * r.right, 2 * r.bottom}}}, 1, {});
+    picture.figure.background = RGB(255, 255, 255);
+    picture.figure.gap = 16;
+    return picture;
 }
 
 std::vector<DocPicture> MakeDocPictures() {
@@ -66,6 +78,7 @@ std::vector<DocPicture> MakeDocPictures() {
     return {
         flight,
         Figured("startup.png", {{StartUp(), kWholeWindow}}, 1, {}),
+        AtTwoScales("scale.png"),
         Figured("guide-halves.png", {{StartUp(), kWholeWindow}}, 1,
               {{1, {160, 191}, {160, 191}}, {2, {590, 100}, {590, 100}}, {3, {160, 618}, {160, 618}},
                {4, {590, 618}, {590, 618}}, {5, {372, 690}, {372, 690}}, {6, {180, 401}, {180, 401}}}),

@@ -8,8 +8,6 @@ namespace tooling {
 
 namespace {
 
-constexpr int kTileGap = 12;
-constexpr COLORREF kGapColour = RGB(230, 230, 230);  // the panels' background
 constexpr COLORREF kMarkColour = RGB(255, 196, 0);   // amber: a colour no tape uses
 constexpr COLORREF kEdgeColour = RGB(0, 0, 0);
 constexpr int kDiscRadius = 10;
@@ -22,18 +20,18 @@ uint32_t Word(COLORREF colour) {
     return uint32_t(GetRValue(colour)) << 16 | uint32_t(GetGValue(colour)) << 8 | GetBValue(colour);
 }
 
-Surface Compose(const std::vector<Surface>& pieces) {
+Surface Compose(const std::vector<Surface>& pieces, COLORREF background, int gap) {
     Surface out;
     for (const Surface& piece : pieces) {
-        out.width += piece.width + (out.width ? kTileGap : 0);
+        out.width += piece.width + (out.width ? gap : 0);
         out.height = std::max(out.height, piece.height);
     }
-    out.pixels.assign(size_t(out.width) * size_t(out.height), Word(kGapColour));
+    out.pixels.assign(size_t(out.width) * size_t(out.height), Word(background));
     int left = 0;
     for (const Surface& piece : pieces) {
         for (int y = 0; y < piece.height; ++y)
             std::memcpy(out.Row(y) + left, piece.Row(y), size_t(piece.width) * sizeof(uint32_t));
-        left += piece.width + kTileGap;
+        left += piece.width + gap;
     }
     return out;
 }
@@ -171,7 +169,7 @@ bool RenderFigure(const Figure& figure, Surface* picture) {
             return false;
         pieces.push_back(Crop(run.Picture(), tile.crop));
     }
-    Surface out = Enlarge(Compose(pieces), figure.zoom);
+    Surface out = Enlarge(Compose(pieces, figure.background, figure.gap), figure.zoom);
     DrawCallouts(&out, figure);
     *picture = std::move(out);
     return true;

@@ -11,8 +11,11 @@ namespace tooling {
 
 struct Tile {
     RunSetup setup;
-    RECT crop;  // in window client pixels
+    RECT crop;  // in window client pixels (device pixels at a scale above 1)
 };
+
+constexpr COLORREF kPanelBackground = RGB(230, 230, 230);
+constexpr int kTileGap = 12;
 
 struct Callout {
     int number;
@@ -24,6 +27,8 @@ struct Figure {
     std::vector<Tile> tiles;  // left to right, top-aligned, a narrow gap between them
     int zoom = 1;             // each pixel becomes zoom x zoom pixels
     std::vector<Callout> callouts;
+    COLORREF background = kPanelBackground;  // of the gaps and below shorter tiles
+    int gap = kTileGap;
 };
 
 // False when the program cannot start; *picture is then untouched.

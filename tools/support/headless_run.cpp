@@ -19,6 +19,7 @@ constexpr int kStressButtonId = 10140;
 }  // namespace
 
 HeadlessRun::HeadlessRun(const RunSetup& setup) {
+    gdi::SetDeviceScale(int(setup.scale));
     host::StartHeadless();
     demoApp = DemoApp();  // a fresh application object for each run in one process
     const HINSTANCE instance = GetModuleHandleA(nullptr);
@@ -48,6 +49,7 @@ HeadlessRun::~HeadlessRun() {
         headless::Pump();
     }
     host::Stop();
+    gdi::SetDeviceScale(1);
 }
 
 void HeadlessRun::Advance(long ticks) {

@@ -18,6 +18,7 @@ struct RunSetup {
     Preset preset = Preset::Unset;  // None keeps the start-up state (clock stopped)
     int scroll[kScrollBarCount] = {kLeaveAlone, kLeaveAlone, kLeaveAlone, kLeaveAlone};  // ACC, AIR, VS, ALT
     long ticks = 0;  // clock ticks of 20 ms before the first picture
+    long scale = 1;  // device pixels per pixel
 };
 
 class HeadlessRun {

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <vector>
 
 namespace tooling {
 
@@ -56,26 +55,6 @@ bool ReadPng(const char* path, Surface* picture, std::string* problem) {
     }
     for (uint32_t& pixel : picture->pixels)
         pixel &= ~kOpaque;
-    return true;
-}
-
-bool WriteCompressedPng(const Surface& picture, const char* path, std::string* problem) {
-    std::vector<uint32_t> opaque(size_t(picture.width) * size_t(picture.height));
-    for (int y = 0; y < picture.height; ++y) {
-        const uint32_t* row = picture.Row(y);
-        for (int x = 0; x < picture.width; ++x)
-            opaque[size_t(y) * size_t(picture.width) + size_t(x)] = row[x] | kOpaque;
-    }
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = png_uint_32(picture.width);
-    image.height = png_uint_32(picture.height);
-    image.format = PNG_FORMAT_BGRA;
-    if (!png_image_write_to_file(&image, path, 0, opaque.data(), 0, nullptr)) {
-        *problem = std::string(path) + ": " + image.message;
-        return false;
-    }
     return true;
 }
 

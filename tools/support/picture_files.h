@@ -1,5 +1,6 @@
 #pragma once
-// Reading and writing the documents' pictures: PNG stills and lossless animated WebP.
+// Reading the documents' pictures (PNG stills; WritePng writes them) and reading and writing
+// lossless animated WebP.
 // Reading decodes to pixels, so pictures are compared by what they show, not by their bytes.
 // Animations stream a frame at a time, so a long one never sits whole in memory.
 #include <memory>
@@ -14,9 +15,6 @@ namespace tooling {
 
 // Decodes a PNG into 0x00RRGGBB pixels; false (with *problem) when it cannot.
 bool ReadPng(const char* path, Surface* picture, std::string* problem);
-
-// Encodes compressed with libpng (the documents are kept in the repository, so size counts).
-bool WriteCompressedPng(const Surface& picture, const char* path, std::string* problem);
 
 bool SamePixels(const Surface& a, const Surface& b);
 
