@@ -1,6 +1,6 @@
 # Thin wrapper around CMake; CMakePresets.json holds the real configuration.
 # `make run` needs only the program's packages; `make test` installs what every test needs.
-.PHONY: build setup setup-package setup-test configure-tests run test bench perf soak install package help clean
+.PHONY: build setup setup-package setup-test configure-tests run test bench perf soak docs install package help clean
 
 PREFIX ?= /usr/local
 
@@ -48,6 +48,11 @@ soak: configure-tests
 	cmake --build --preset default
 	ORVALE_SOAK=full ctest --test-dir build -L soak --output-on-failure --no-tests=error
 
+# Every picture of the README and docs/GUIDE.md, drawn again by the program.
+docs: configure-tests
+	cmake --build --preset default --target docs_pictures
+	./build/docs_pictures --out docs
+
 # `make install PREFIX=/usr DESTDIR=/tmp/stage`: the program, desktop entry, icons, metainfo,
 # man page and licences.
 install: build
@@ -66,6 +71,7 @@ help:
 	@echo "make bench     the benchmarks, build/orvale_bench"
 	@echo "make perf      the running program's CPU, the X server's, frames/s, wake-ups, memory (tools/perf.sh)"
 	@echo "make soak      the long reliability runs"
+	@echo "make docs      draw every picture of the README and docs/GUIDE.md again"
 	@echo "make install   install under PREFIX (default /usr/local), honouring DESTDIR"
 	@echo "make package   build/orvale_<version>_amd64.deb"
 	@echo "make clean     remove the build folders"
