@@ -1,11 +1,14 @@
 #pragma once
-// The concrete hosts, built by host::StartSdl and host::StartHeadless.
+// The concrete hosts, built by host::StartSdl, host::StartHeadless and host::StartWeb.
 #include <memory>
 #include <string>
 
 #include "platform/user/host_interface.h"
 
 namespace win {
+
+// Makes `host` the one active host (stopping the previous one) and registers the controls.
+void InstallActiveHost(std::unique_ptr<Host> host);
 
 std::unique_ptr<Host> MakeHeadlessHost();
 void HeadlessStopped();  // forgets the idle handler and the pump filter
