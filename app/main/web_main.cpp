@@ -57,8 +57,9 @@ void DispatchPending() {
 
 }  // namespace
 
-// For the page's tests: the simulated airspeed, which the clock moves by a fixed step a tick.
+// For the page's tests: the clock moves the airspeed by acceleration x 20 ms a tick.
 extern "C" EMSCRIPTEN_KEEPALIVE double orvale_airspeed() { return demoApp.flight.airspeed; }
+extern "C" EMSCRIPTEN_KEEPALIVE double orvale_acceleration() { return demoApp.flight.acceleration; }
 
 int main(int argc, char** argv) {
     Options options;

@@ -8,6 +8,6 @@ set_target_properties(orvale_web PROPERTIES OUTPUT_NAME orvale SUFFIX .js
 target_link_options(orvale_web PRIVATE
     -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 "-sASYNCIFY_IMPORTS=['orvale_web_wait']"
     -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web -sEXIT_RUNTIME=0
-    "-sEXPORTED_FUNCTIONS=['_main','_orvale_airspeed']"
+    "-sEXPORTED_FUNCTIONS=['_main','_orvale_airspeed','_orvale_acceleration']"
     --js-library ${web_dir}/web_host.js)
 configure_file(${web_dir}/index.html ${CMAKE_BINARY_DIR}/index.html COPYONLY)

@@ -1,0 +1,264 @@
+// The browser build in headless Chromium, used as a person uses it; pictures are compared
+// byte for byte with the snapshot tool's.
+//   node web_test.mjs SCENARIO --site DIR --snapshot PROGRAM --modules DIR --out DIR
+// Scenarios: startup, comparable_<reset|stress>_<ticks>, start_stop, scroll_arrow, about_keys,
+// about_drag_close, clock_rate.
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import { createRequire } from 'node:module';
+import path from 'node:path';
+import { parseArgs } from 'node:util';
+
+import { decodePng } from './png.mjs';
+import { serve } from '../../tools/web_serve.mjs';
+
+const { positionals, values: options } = parseArgs({
+  allowPositionals: true,
+  options: { site: { type: 'string' }, snapshot: { type: 'string' }, modules: { type: 'string' }, out: { type: 'string' } },
+});
+const scenario = positionals[0];
+const { chromium } = createRequire(path.join(path.resolve(options.modules), 'package.json'))('playwright-core');
+
+// Where a person would aim, in canvas pixels (the start-up layout).
+const kStartButton = { x: 260, y: 400 };
+const kAccelerationUpArrow = { x: 326, y: 517 };
+const kAccelerationReadout = { left: 270, top: 768, right: 366, bottom: 788 };  // "5. kts/sec"
+const kAirspeedTape = { left: 40, top: 10, right: 110, bottom: 376 };
+const kCaptionColour = [0, 84, 153];  // the host's title bar of a dialog
+const kWaitMs = 3000;
+
+function fail(message) {
+  throw new Error(message);
+}
+
+function findOnPath(program) {
+  for (const dir of (process.env.PATH ?? '').split(':')) {
+    const candidate = path.join(dir, program);
+    try {
+      fs.accessSync(candidate, fs.constants.X_OK);
+      return candidate;
+    } catch {}
+  }
+  fail(`${program} not found on PATH (scripts/setup.sh installs it)`);
+}
+
+async function openPage(query = '') {
+  const server = await serve(options.site);
+  const browser = await chromium.launch({
+    executablePath: findOnPath('chromium'),
+    headless: true,
+    args: ['--headless=new', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+           '--disable-component-update', '--disable-sync'],
+  });
+  const page = await browser.newPage({ viewport: { width: 800, height: 900 } });
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(String(error)));
+  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  await page.goto(`http://127.0.0.1:${server.address().port}/${query}`);
+  try {
+    await page.waitForFunction(() => document.documentElement.dataset.orvale === 'presented', null, { timeout: 15000 });
+  } catch {
+    fail(`the page never presented a picture ${errors.join('; ')}`);
+  }
+  const box = await page.locator('canvas').boundingBox();
+  return {
+    page,
+    errors,
+    at: (p) => ({ x: box.x + p.x + 0.5, y: box.y + p.y + 0.5 }),
+    close: async () => { await browser.close(); server.close(); },
+  };
+}
+
+async function canvasPng(page) {
+  const url = await page.evaluate(() => document.querySelector('canvas').toDataURL('image/png'));
+  return Buffer.from(url.slice(url.indexOf(',') + 1), 'base64');
+}
+
+async function canvasPicture(page) {
+  const png = await canvasPng(page);
+  return { ...decodePng(png), png };
+}
+
+function snapshotPicture(preset, ticks) {
+  const file = path.join(options.out, `snapshot-${preset}-${ticks}.png`);
+  execFileSync(options.snapshot, ['--preset', preset, '--ticks', String(ticks), '--out', file]);
+  return decodePng(fs.readFileSync(file));
+}
+
+function differences(a, b) {
+  if (a.width !== b.width || a.height !== b.height) return { count: Infinity, first: 'size' };
+  let count = 0, first = null;
+  for (let i = 0; i < a.rgba.length; i += 4) {
+    if (a.rgba.readUInt32LE(i) !== b.rgba.readUInt32LE(i)) {
+      if (!first) first = `(${(i / 4) % a.width}, ${Math.floor(i / 4 / a.width)})`;
+      ++count;
+    }
+  }
+  return { count, first };
+}
+
+function expectSame(actual, expected, what) {
+  const d = differences(actual, expected);
+  if (d.count === 0) return;
+  const file = path.join(options.out, `canvas-${what}.png`);
+  fs.writeFileSync(file, actual.png);
+  fail(`${what}: ${actual.width}x${actual.height} canvas differs from the snapshot ` +
+       `${expected.width}x${expected.height} in ${d.count} pixels, first at ${d.first}; canvas in ${file}`);
+}
+
+function region(picture, r) {
+  const rows = [];
+  for (let y = r.top; y < r.bottom; ++y) {
+    rows.push(picture.rgba.subarray((y * picture.width + r.left) * 4, (y * picture.width + r.right) * 4));
+  }
+  return Buffer.concat(rows);
+}
+
+// The bounding box of the pixels of one colour, or null.
+function colourBounds(picture, [r, g, b]) {
+  let box = null;
+  for (let y = 0; y < picture.height; ++y) {
+    for (let x = 0; x < picture.width; ++x) {
+      const i = (y * picture.width + x) * 4;
+      if (picture.rgba[i] !== r || picture.rgba[i + 1] !== g || picture.rgba[i + 2] !== b) continue;
+      if (!box) box = { left: x, top: y, right: x + 1, bottom: y + 1 };
+      box.left = Math.min(box.left, x);
+      box.right = Math.max(box.right, x + 1);
+      box.bottom = y + 1;
+    }
+  }
+  return box;
+}
+
+// Polls the canvas until `done` holds for it; returns that picture.
+async function waitForCanvas(page, done, what) {
+  const end = Date.now() + kWaitMs;
+  for (;;) {
+    const picture = await canvasPicture(page);
+    if (done(picture)) return picture;
+    if (Date.now() > end) fail(`timed out waiting for ${what}`);
+    await page.waitForTimeout(50);
+  }
+}
+
+async function pressAltQuestionMark(page) {
+  await page.keyboard.down('Alt');
+  await page.keyboard.down('Shift');
+  await page.keyboard.press('Slash');
+  await page.keyboard.up('Shift');
+  await page.keyboard.up('Alt');
+}
+
+async function openAbout(view, startup) {
+  await pressAltQuestionMark(view.page);
+  const picture = await waitForCanvas(view.page, (p) => colourBounds(p, kCaptionColour) !== null,
+                                      'the About box after Alt+?');
+  if (differences(picture, startup).count === 0) fail('Alt+? left the picture unchanged');
+  return colourBounds(picture, kCaptionColour);
+}
+
+const scenarios = {
+  async startup() {
+    const view = await openPage();
+    expectSame(await canvasPicture(view.page), snapshotPicture('none', 0), 'startup');
+    if (await view.page.title() !== 'Quorlan Zeltra Demo v1.14') fail(`page title '${await view.page.title()}'`);
+    return view;
+  },
+
+  async comparable(preset, ticks) {
+    const view = await openPage(`?preset=${preset}&ticks=${ticks}`);
+    expectSame(await canvasPicture(view.page), snapshotPicture(preset, ticks), `${preset}_${ticks}`);
+    return view;
+  },
+
+  async start_stop() {
+    const view = await openPage();
+    const page = view.page;
+    const before = region(await canvasPicture(page), kAirspeedTape);
+    await page.mouse.click(view.at(kStartButton).x, view.at(kStartButton).y);
+    await waitForCanvas(page, (p) => !region(p, kAirspeedTape).equals(before), 'the tapes to move after Start');
+    await page.mouse.click(view.at(kStartButton).x, view.at(kStartButton).y);
+    await page.waitForTimeout(100);
+    const stopped = region(await canvasPicture(page), kAirspeedTape);
+    await page.waitForTimeout(300);
+    if (!region(await canvasPicture(page), kAirspeedTape).equals(stopped)) fail('the tapes still move after Stop');
+    return view;
+  },
+
+  async scroll_arrow() {
+    const view = await openPage();
+    const before = region(await canvasPicture(view.page), kAccelerationReadout);
+    const arrow = view.at(kAccelerationUpArrow);
+    await view.page.mouse.click(arrow.x, arrow.y);
+    await waitForCanvas(view.page, (p) => !region(p, kAccelerationReadout).equals(before),
+                        'the acceleration readout to change after its arrow');
+    return view;
+  },
+
+  async about_keys() {
+    const view = await openPage();
+    const startup = snapshotPicture('none', 0);
+    await openAbout(view, startup);
+    await view.page.keyboard.press('Escape');
+    await waitForCanvas(view.page, (p) => differences(p, startup).count === 0, 'Escape to close the About box');
+    // The keyboard is the main window's again: Alt+? opens the box a second time.
+    await openAbout(view, startup);
+    await view.page.keyboard.press('Escape');
+    await waitForCanvas(view.page, (p) => differences(p, startup).count === 0, 'Escape to close it again');
+    return view;
+  },
+
+  async about_drag_close() {
+    const view = await openPage();
+    const page = view.page;
+    const startup = snapshotPicture('none', 0);
+    const caption = await openAbout(view, startup);
+    const grab = view.at({ x: caption.left + 30, y: caption.top + 8 });
+    await page.mouse.move(grab.x, grab.y);
+    await page.mouse.down();
+    await page.mouse.move(grab.x + 60, grab.y + 40, { steps: 5 });
+    await page.mouse.up();
+    const moved = await waitForCanvas(page, (p) => {
+      const c = colourBounds(p, kCaptionColour);
+      return c && c.left === caption.left + 60 && c.top === caption.top + 40;
+    }, 'the About box to follow its title bar');
+    const after = colourBounds(moved, kCaptionColour);
+    const closeBox = view.at({ x: after.right - 10, y: after.top + 9 });
+    await page.mouse.click(closeBox.x, closeBox.y);
+    await waitForCanvas(page, (p) => differences(p, startup).count === 0, 'the close box to close the About box');
+    return view;
+  },
+
+  async clock_rate() {
+    const view = await openPage();
+    const page = view.page;
+    await page.mouse.click(view.at(kStartButton).x, view.at(kStartButton).y);
+    await page.waitForTimeout(300);
+    const sample = () => page.evaluate(() => [Module._orvale_airspeed(), Module._orvale_acceleration(), performance.now()]);
+    const [a0, acceleration, t0] = await sample();
+    await page.waitForTimeout(5000);
+    const [a1, , t1] = await sample();
+    const ticks = (a1 - a0) / (acceleration * 0.02);
+    const rate = ticks / ((t1 - t0) / 1000);
+    console.log(`clock: ${ticks.toFixed(1)} ticks in ${((t1 - t0) / 1000).toFixed(3)} s = ${rate.toFixed(2)} ticks/s`);
+    if (!(Math.abs(rate - 50) <= 1)) fail(`the clock runs at ${rate.toFixed(2)} ticks/s, not 50 within 2 %`);
+    return view;
+  },
+};
+
+async function main() {
+  fs.mkdirSync(options.out, { recursive: true });
+  const comparable = /^comparable_(reset|stress)_(\d+)$/.exec(scenario);
+  const run = comparable ? () => scenarios.comparable(comparable[1], Number(comparable[2])) : scenarios[scenario];
+  if (!run) fail(`unknown scenario '${scenario}'`);
+  const view = await run();
+  const errors = view.errors;
+  await view.close();
+  if (errors.length) fail(`the page reported: ${errors.join('; ')}`);
+}
+
+const watchdog = setTimeout(() => { console.error(`${scenario}: no result after 60 s`); process.exit(1); }, 60000);
+main().then(() => { clearTimeout(watchdog); }, (error) => {
+  console.error(`${scenario}: ${error.message}`);
+  process.exit(1);
+});
