@@ -2,13 +2,13 @@
 // byte for byte with the snapshot tool's.
 //   node web_test.mjs SCENARIO --site DIR --snapshot PROGRAM --modules DIR --out DIR
 // Scenarios: startup, comparable_<reset|stress>_<ticks>, start_stop, scroll_arrow, about_keys,
-// about_drag_close, clock_rate.
+// about_drag_close, clock_rate, held_page.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import { createRequire } from 'node:module';
 import path from 'node:path';
 import { parseArgs } from 'node:util';
 
+import { launchChromium } from './browser.mjs';
 import { decodePng } from './png.mjs';
 import { serve } from '../../tools/web_serve.mjs';
 
@@ -17,7 +17,6 @@ const { positionals, values: options } = parseArgs({
   options: { site: { type: 'string' }, snapshot: { type: 'string' }, modules: { type: 'string' }, out: { type: 'string' } },
 });
 const scenario = positionals[0];
-const { chromium } = createRequire(path.join(path.resolve(options.modules), 'package.json'))('playwright-core');
 
 // Where a person would aim, in canvas pixels (the start-up layout).
 const kStartButton = { x: 260, y: 400 };
@@ -31,25 +30,9 @@ function fail(message) {
   throw new Error(message);
 }
 
-function findOnPath(program) {
-  for (const dir of (process.env.PATH ?? '').split(':')) {
-    const candidate = path.join(dir, program);
-    try {
-      fs.accessSync(candidate, fs.constants.X_OK);
-      return candidate;
-    } catch {}
-  }
-  fail(`${program} not found on PATH (scripts/setup.sh installs it)`);
-}
-
 async function openPage(query = '') {
   const server = await serve(options.site);
-  const browser = await chromium.launch({
-    executablePath: findOnPath('chromium'),
-    headless: true,
-    args: ['--headless=new', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync'],
-  });
+  const browser = await launchChromium(options.modules);
   const page = await browser.newPage({ viewport: { width: 800, height: 900 } });
   const errors = [];
   page.on('pageerror', (error) => errors.push(String(error)));
@@ -242,6 +225,33 @@ const scenarios = {
     const rate = ticks / ((t1 - t0) / 1000);
     console.log(`clock: ${ticks.toFixed(1)} ticks in ${((t1 - t0) / 1000).toFixed(3)} s = ${rate.toFixed(2)} ticks/s`);
     if (!(Math.abs(rate - 50) <= 1)) fail(`the clock runs at ${rate.toFixed(2)} ticks/s, not 50 within 2 %`);
+    return view;
+  },
+
+  // A hidden tab's timers are held back by the browser; here the page is held in the debugger
+  // for a second instead. Afterwards the clock goes on from where it stood rather than
+  // catching up on the ticks it missed.
+  async held_page() {
+    const view = await openPage();
+    const page = view.page;
+    await page.mouse.click(view.at(kStartButton).x, view.at(kStartButton).y);
+    await page.waitForTimeout(300);
+    const sample = () => page.evaluate(() => [Module._orvale_airspeed(), Module._orvale_acceleration(), performance.now()]);
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('Debugger.enable');
+    const [a0, acceleration, t0] = await sample();
+    const paused = new Promise((resolve) => cdp.once('Debugger.paused', resolve));
+    await cdp.send('Debugger.pause');
+    await paused;
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    await cdp.send('Debugger.resume');
+    await page.waitForTimeout(200);
+    const [a1, , t1] = await sample();
+    const ticks = (a1 - a0) / (acceleration * 0.02);
+    const awakeTicks = (t1 - t0 - 1000) / 20;
+    console.log(`${ticks.toFixed(1)} ticks in ${(t1 - t0).toFixed(0)} ms, 1000 of them held`);
+    if (ticks > awakeTicks + 5) fail(`the clock caught up: ${ticks.toFixed(1)} ticks, ${awakeTicks.toFixed(1)} awake`);
+    if (ticks < 3) fail('the clock did not run on after the page was held');
     return view;
   },
 };

@@ -3,6 +3,7 @@
 // pointer, wheel, keyboard and focus turned into window messages. The message loop waits
 // through asyncify, so the program's own loops run unchanged.
 #include <emscripten.h>
+#include <wasm_simd128.h>
 
 #include <algorithm>
 #include <cmath>
@@ -46,6 +47,18 @@ bool KnownKey(int code) {
 
 // 0x00RRGGBB to the canvas's R, G, B, A bytes.
 uint32_t ToCanvas(uint32_t p) { return 0xFF000000u | ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF); }
+
+// A row of pixels converted four at a time: the bytes B, G, R, 0 become R, G, B, 255.
+void ToCanvasRow(const uint32_t* src, uint32_t* dst, int count) {
+    const v128_t opaque = wasm_i32x4_splat(int32_t(0xFF000000u));
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const v128_t p = wasm_v128_load(src + i);
+        const v128_t swapped = wasm_i8x16_shuffle(p, p, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+        wasm_v128_store(dst + i, wasm_v128_or(swapped, opaque));
+    }
+    for (; i < count; ++i) dst[i] = ToCanvas(src[i]);
+}
 
 RECT Offset(RECT r, int dx, int dy) { return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
 
@@ -236,7 +249,8 @@ private:
     // Composes one canvas rectangle from the windows, bottom to top, and sends it.
     void Put(const RECT& r) {
         const int width = r.right - r.left, height = r.bottom - r.top;
-        scratch_.assign(size_t(width) * size_t(height), ToCanvas(kFaceColour));
+        // The main window covers the whole canvas, so every pixel is written below.
+        scratch_.resize(size_t(width) * size_t(height));
         for (HWND top : Sys().topLevels) {
             Window* w = Find(top);
             if (!w || !w->Visible() || w->destroying || !w->framebuffer) continue;
@@ -259,7 +273,7 @@ private:
         for (int y = part.top; y < part.bottom; ++y) {
             const uint32_t* src = source.Row(y - at.top) + (part.left - at.left);
             uint32_t* dst = scratch_.data() + size_t(y - r.top) * size_t(width) + size_t(part.left - r.left);
-            for (int x = part.left; x < part.right; ++x) *dst++ = ToCanvas(*src++);
+            ToCanvasRow(src, dst, part.right - part.left);
         }
     }
 

@@ -98,7 +98,8 @@ mergeInto(LibraryManager.library, {
     canvas.style.width = width + 'px';
     canvas.style.height = height + 'px';
     orvaleWeb.canvas = canvas;
-    orvaleWeb.context = canvas.getContext('2d', {alpha: false});
+    // Desynchronized: the canvas reaches the screen without a main-thread commit per tick.
+    orvaleWeb.context = canvas.getContext('2d', {alpha: false, desynchronized: true});
     orvaleWeb.listen(canvas);
     canvas.focus();
   },
