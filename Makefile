@@ -1,32 +1,76 @@
 # Thin wrapper around CMake; CMakePresets.json holds the real configuration.
-.PHONY: setup build run test bench soak clean web web-serve web-perf
+# `make run` needs only the program's packages; `make test` installs what every test needs.
+.PHONY: build setup setup-package setup-test configure-tests run test bench soak install package web web-serve web-perf help clean
 
-setup:
-	@scripts/setup.sh
+PREFIX ?= /usr/local
 
+# The first target: plain `make` builds the program.
 build: setup
 	cmake --preset default
-	cmake --build --preset default
+	cmake --build --preset default --target orvale
+
+setup:
+	@scripts/setup.sh run
+
+setup-package:
+	@scripts/setup.sh package
+
+setup-test:
+	@scripts/setup.sh test
 
 run: build
 	./build/orvale
 
-test: build web
+# Tests and benchmarks are required from here on, so a missing library stops the configure.
+configure-tests: setup-test
+	cmake --preset default -DORVALE_TESTS=ON
+
+test: configure-tests
+	cmake --build --preset default
+	cmake --preset web
+	cmake --build --preset web
 	ctest --preset default
-	cmake --preset asan
+	cmake --preset asan -DORVALE_TESTS=ON
 	cmake --build --preset asan
 	ctest --preset asan
 
 BENCH_ARGS ?= --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
-bench: build
+bench: configure-tests
+	cmake --build --preset default --target orvale_bench
 	./build/orvale_bench $(BENCH_ARGS)
 
-soak: build
-	ORVALE_SOAK=full ctest --preset default -L soak
+soak: configure-tests
+	cmake --build --preset default
+	ORVALE_SOAK=full ctest --test-dir build -L soak --output-on-failure --no-tests=error
 
-# The browser build needs the native build's glyph table (tools/glyph_table).
+# `make install PREFIX=/usr DESTDIR=/tmp/stage`: the program, desktop entry, icons, metainfo,
+# man page and licences.
+install: build
+	cmake --build --preset default --target orvale_install_files
+	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
+
+# build/orvale_<version>_amd64.deb
+package: setup-package build
+	cmake --build --preset default --target orvale_install_files
+	cd build && cpack
+
+help:
+	@echo "make [build]   set-up (program packages only) and build build/orvale"
+	@echo "make run       the same, then start the program"
+	@echo "make test      set-up of every test tool, build everything, run every test (normal and sanitizer builds)"
+	@echo "make bench     the benchmarks, build/orvale_bench"
+	@echo "make soak      the long reliability runs"
+	@echo "make install   install under PREFIX (default /usr/local), honouring DESTDIR"
+	@echo "make package   build/orvale_<version>_amd64.deb"
+	@echo "make web       the browser build: build-web/index.html, orvale.js, orvale.wasm"
+	@echo "make web-serve serve build-web/ on 127.0.0.1 (WEB_PORT, default 8080)"
+	@echo "make web-perf  the page's main-thread time and the native program's CPU, clock running"
+	@echo "make clean     remove the build folders"
+
+# The browser build in build-web/; the native build renders its glyph table (tools/glyph_table).
 web: build
+	cmake --build --preset default --target orvale_glyph_table
 	cmake --preset web
 	cmake --build --preset web
 
@@ -35,7 +79,8 @@ web-serve: web
 	node tools/web_serve.mjs build-web $(WEB_PORT)
 
 # Main-thread busy time of the page with the clock running, beside the native program's CPU.
-web-perf: web
+web-perf: configure-tests web
+	cmake --build --preset default
 	ctest --preset default -R '^web.install_playwright$$' --output-on-failure
 	node tools/web_perf.mjs --site build-web --program build/orvale --modules build/tests/web/deps
 

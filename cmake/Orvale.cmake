@@ -25,5 +25,13 @@ function(orvale_test_folder name)
     endif()
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE orvale_lib orvale_test_support GTest::gtest GTest::gtest_main GTest::gmock)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
+    # Parameterized cases keep the names their generators give, the same in ctest and gtest.
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES LABELS unit)
+endfunction()
+
+# A test that needs a tool which is not installed is registered as a failure saying so,
+# so that a missing tool never passes as a skipped or absent test.
+function(orvale_missing_tool_test name tool)
+    add_test(NAME ${name} COMMAND sh -c "echo '${tool} is not installed (scripts/setup.sh test installs it)' >&2; exit 1")
+    set_tests_properties(${name} PROPERTIES LABELS "${ARGN}")
 endfunction()

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "nonlinear_altitude/AltitudeScale.h"
 #include "nonlinear_altitude/NonLinearAltitudeState.h"
 #include "nonlinear_altitude/NonLinearAltitudeTape.h"
 #include "tapes/TapeNumbers.h"
@@ -16,12 +17,9 @@ namespace {
 
 constexpr int kBandThresholds[] = {1000, 5000, 10000, 20000, 28000};
 constexpr int kNearGroundAltitude = 1150;
-constexpr double kLinearScale = 0.14;  // pixels per foot in the linear zones
 constexpr int kMarkerAltitude = 18000;
 // Above this every integer quantity of the scale (2 x A at most) still fits an int.
 constexpr float kMaxAltitude = 1e9f;
-// Square-root offset of a compressed zone: 0 at its edge.
-int R(int d, double k) { return d == 0 ? 0 : TruncToInt(std::sqrt(double(d)) * k); }
 
 bool IsMultiple(int v, int of) { return v % of == 0; }
 
@@ -31,8 +29,8 @@ struct Zones {
     int hi, lo;
     double kUp, kDown;
 
-    int Above(int v) const { return c - h - z - 1 - R(v - hi, kUp); }
-    int Below(int v) const { return c + h + z + R(lo - v, kDown); }
+    int Above(int v) const { return c - h - z - 1 - CompressedRows(v - hi, kUp); }
+    int Below(int v) const { return c + h + z + CompressedRows(lo - v, kDown); }
 };
 
 class TickAppender {
@@ -173,9 +171,9 @@ void NonLinearAltitudeTape::Update(float altitude) {
     TickAppender out(ticks);
 
     for (int v = t100 - 100; v <= t100 + 400; v += 100)
-        out.Add(kNearAbove, v, TruncToInt((c - h) - (v - a) * kLinearScale + 5), IsMultiple(v, 200));
+        out.Add(kNearAbove, v, TruncToInt((c - h) - (v - a) * kLinearRowsPerFoot + 5), IsMultiple(v, 200));
 
-    auto nearBelowRow = [&](int v) { return TruncToInt((c + h) + (a - v) * kLinearScale - 5); };
+    auto nearBelowRow = [&](int v) { return TruncToInt((c + h) + (a - v) * kLinearRowsPerFoot - 5); };
     if (a > kNearGroundAltitude) {
         for (int v = l100 + 100; v >= l100 - 400; v -= 100) {
             if (v >= 0)
@@ -187,7 +185,7 @@ void NonLinearAltitudeTape::Update(float altitude) {
         nearGround = 1;
     }
 
-    Zones zn{c, h, z, t100 + 400, l100 - 400, 0.0, 0.0};
+    Zones zn{c, h, z, UpperZoneEdge(a), LowerZoneEdge(a), 0.0, 0.0};
     // Zero when a zone has no room beyond it; it is then never consulted in the flight range.
     if (vTop > zn.hi)
         zn.kUp = s / std::sqrt(double(vTop - zn.hi));
@@ -195,7 +193,7 @@ void NonLinearAltitudeTape::Update(float altitude) {
         zn.kDown = s / std::sqrt(double(zn.lo));
 
     if (a < kNearGroundAltitude) {
-        groundY = TruncToInt((c + h) + a * kLinearScale - 3);
+        groundY = TruncToInt((c + h) + a * kLinearRowsPerFoot - 3);
         if (groundY < c + h + 2)
             groundY = c + h + 2;
     } else {
@@ -205,12 +203,12 @@ void NonLinearAltitudeTape::Update(float altitude) {
     if (a10 - 90 < kMarkerAltitude && kMarkerAltitude < a10 + 90)
         markerY = -1;
     else if (zn.lo < kMarkerAltitude && kMarkerAltitude < zn.hi)
-        markerY = a < kMarkerAltitude ? TruncToInt((c - h) - (kMarkerAltitude - a) * kLinearScale + 4)
-                                      : TruncToInt((c + h) + (a - kMarkerAltitude) * kLinearScale - 2);
+        markerY = a < kMarkerAltitude ? TruncToInt((c - h) - (kMarkerAltitude - a) * kLinearRowsPerFoot + 4)
+                                      : TruncToInt((c + h) + (a - kMarkerAltitude) * kLinearRowsPerFoot - 2);
     else if (a < kMarkerAltitude)
-        markerY = c - h - z - R(std::abs(kMarkerAltitude - zn.hi), zn.kUp);
+        markerY = c - h - z - CompressedRows(std::abs(kMarkerAltitude - zn.hi), zn.kUp);
     else
-        markerY = c + h + z + R(std::abs(kMarkerAltitude - zn.lo), zn.kDown);
+        markerY = c + h + z + CompressedRows(std::abs(kMarkerAltitude - zn.lo), zn.kDown);
 
     AppendScaleLabels(out, zn, band, a, vTop);
 }

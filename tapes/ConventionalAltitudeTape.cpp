@@ -15,8 +15,6 @@ constexpr int32_t kTickStepFeet = 100;
 constexpr int32_t kTickExclusion = 1;   // rows beyond the readout half height kept free of marks
 constexpr int32_t kLabelExclusion = 4;  // and of labels
 constexpr int32_t kLabelRaise = 3;      // a label entry sits this many rows above its mark
-constexpr COLORREF kReadoutTextColour = RGB(254, 254, 254);
-constexpr COLORREF kLabelTextColour = RGB(253, 252, 215);
 
 }  // namespace
 
@@ -60,7 +58,7 @@ void ConventionalAltitudeTape::Render(HDC dc) {
     const DefaultTextState saved(dc);
     CopyPicture(dc, area, background);
 
-    SetTextColor(dc, kReadoutTextColour);
+    SetTextColor(dc, kWhiteText);
     SetTextAlign(dc, TA_RIGHT | TA_BASELINE);
     const int c = (area.top + area.bottom) / 2;
 
@@ -73,7 +71,7 @@ void ConventionalAltitudeTape::Render(HDC dc) {
     TextOutTwoDigits(dc, drumX, c + 16, drumTensBelow);
 
     SelectObject(dc, demoApp.tapeFont12);
-    SetTextColor(dc, kLabelTextColour);
+    SetTextColor(dc, kCreamText);
     SetTextAlign(dc, TA_RIGHT | TA_TOP);
     SelectObject(dc, demoApp.darkPen);
 

@@ -137,8 +137,8 @@ public:
         SDL_Window* s = SdlWindowOf(handle);
         if (!s) {
             POINT origin = ClientOriginOnScreen(w);
-            s = SDL_CreateWindow(w->text.c_str(), origin.x, origin.y, std::max(1, w->clientWidth),
-                                 std::max(1, w->clientHeight), SDL_WINDOW_HIDDEN);
+            const SIZE size = DeviceSize(*w);
+            s = SDL_CreateWindow(w->text.c_str(), origin.x, origin.y, size.cx, size.cy, SDL_WINDOW_HIDDEN);
             if (!s) return;
             windows_[handle.value] = s;
             SetIcon(*w, s);
@@ -153,7 +153,8 @@ public:
         SDL_Window* s = SdlWindowOf(handle);
         if (!w || !s) return;
         POINT origin = ClientOriginOnScreen(w);
-        SDL_SetWindowSize(s, std::max(1, w->clientWidth), std::max(1, w->clientHeight));
+        const SIZE size = DeviceSize(*w);
+        SDL_SetWindowSize(s, size.cx, size.cy);
         SDL_SetWindowPosition(s, origin.x, origin.y);
         Attach(*w, s);
         MarkDirty(w, RECT{0, 0, w->clientWidth, w->clientHeight});
@@ -176,6 +177,12 @@ private:
     SDL_Window* SdlWindowOf(HWND handle) const {
         auto it = windows_.find(handle.value);
         return it == windows_.end() ? nullptr : it->second;
+    }
+
+    // The SDL window is as large as the framebuffer: the client area in device pixels.
+    static SIZE DeviceSize(const Window& w) {
+        const int scale = gdi::DeviceScale();
+        return SIZE{std::max(1, w.clientWidth * scale), std::max(1, w.clientHeight * scale)};
     }
 
     HWND HandleOf(Uint32 windowId) const {

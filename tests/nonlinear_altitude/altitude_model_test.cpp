@@ -8,37 +8,13 @@
 
 #include "nonlinear_altitude/NonLinearAltitudeState.h"
 #include "nonlinear_altitude/NonLinearAltitudeTape.h"
+#include "tests/support/case_names.h"
+#include "tests/support/tick_rows.h"
 
 namespace {
 
-struct Tick {
-    int value;
-    int y;
-    std::string text;
-    friend bool operator==(const Tick&, const Tick&) = default;
-    friend std::ostream& operator<<(std::ostream& os, const Tick& t) {
-        return os << "{" << t.value << ", " << t.y << ", \"" << t.text << "\"}";
-    }
-};
-using Ticks = std::vector<Tick>;
-
 // The entries of one kind, in list order.
-Ticks OfKind(const NonLinearAltitudeTape& tape, int kind) {
-    Ticks out;
-    for (const TickEntry& e : tape.ticks) {
-        if (e.kind == kind)
-            out.push_back({e.value, e.y, e.text});
-    }
-    return out;
-}
-
-// Labelled ticks of the compressed zones, given as (value, row); each is labelled with its value.
-Ticks Labels(std::initializer_list<std::pair<int, int>> rows) {
-    Ticks out;
-    for (auto [v, y] : rows)
-        out.push_back({v, y, std::to_string(v)});
-    return out;
-}
+TickRows OfKind(const NonLinearAltitudeTape& tape, int kind) { return RowsOfKind(tape.ticks, kind); }
 
 // Kinds in list order, each kind's entries appended as one run: above, below, labels.
 bool KindsInStepOrder(const NonLinearAltitudeTape& tape) {
@@ -72,9 +48,16 @@ TEST_F(AltitudeTape, InitGeometry) {
 
 struct Example {
     int altitude;
-    Ticks above, below, labels;
+    TickRows above, below, labels;
     int nearGround, groundY, markerY;
 };
+
+void PrintTo(const Example& x, std::ostream* os) { *os << x.altitude << " ft"; }
+
+// "altitude_5321"
+std::string CaseName(const testing::TestParamInfo<Example>& info) {
+    return "altitude_" + std::to_string(info.param.altitude);
+}
 
 class AltitudeExamples : public AltitudeTape, public testing::WithParamInterface<Example> {};
 
@@ -161,12 +144,13 @@ INSTANTIATE_TEST_SUITE_P(
                 {{29500, 198, ""}, {29400, 212, "29400"}, {29300, 226, ""}, {29200, 240, "29200"}, {29100, 254, ""},
                  {29000, 268, "29000"}},
                 Labels({{40000, 43}, {50000, 22}, {60000, 5}, {32000, 72}, {10000, 338}, {20000, 315}, {25000, 299}}),
-                0, 362, 320}));
+                0, 362, 320}),
+    CaseName);
 
 TEST_F(AltitudeTape, LabelledValuesOfEachBand) {
     struct Case {
         int altitude;
-        Ticks labels;
+        TickRows labels;
     };
     const Case cases[] = {
         {1000, Labels({{20000, 6}, {15000, 19}, {10000, 35}, {5000, 57}, {2000, 81}})},
@@ -250,7 +234,7 @@ TEST_F(AltitudeTape, RejectedAltitudesKeepThePreviousState) {
                               std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), 3e9f};
     for (float bad : rejected) {
         tape.Update(5321);
-        const Ticks before = OfKind(tape, NonLinearAltitudeTape::kScaleLabel);
+        const TickRows before = OfKind(tape, NonLinearAltitudeTape::kScaleLabel);
         const TickList::Node* first = tape.ticks.begin().node();
         tape.Update(bad);
         EXPECT_EQ(tape.ticks.begin().node(), first) << bad;
@@ -282,10 +266,10 @@ TEST_F(AltitudeTape, RepeatedUpdatesGiveIdenticalLists) {
         std::vector<TickEntry> second(tape.ticks.begin(), tape.ticks.end());
         ASSERT_EQ(first.size(), second.size()) << a;
         for (size_t i = 0; i < first.size(); ++i) {
-            EXPECT_EQ(first[i].kind, second[i].kind);
-            EXPECT_EQ(first[i].value, second[i].value);
-            EXPECT_EQ(first[i].y, second[i].y);
-            EXPECT_STREQ(first[i].text, second[i].text);
+            EXPECT_EQ(first[i].kind, second[i].kind) << a << " ft, entry " << i;
+            EXPECT_EQ(first[i].value, second[i].value) << a << " ft, entry " << i;
+            EXPECT_EQ(first[i].y, second[i].y) << a << " ft, entry " << i;
+            EXPECT_STREQ(first[i].text, second[i].text) << a << " ft, entry " << i;
         }
     }
 }

@@ -20,11 +20,6 @@ bool OnlyRectIs(const Surface& s, RECT r, uint32_t colour) {
     return true;
 }
 
-std::string Describe(RECT r) {
-    return "[" + std::to_string(r.left) + ", " + std::to_string(r.right) + ") x [" + std::to_string(r.top) + ", " +
-           std::to_string(r.bottom) + ")";
-}
-
 using GdiRaster = MemoryCanvas;
 
 TEST_F(GdiRaster, NewContextHoldsDefaultsAndABlackOnePixelBitmap) {
@@ -117,7 +112,7 @@ TEST_F(GdiRaster, NegativeExtentsMirrorAcrossThePoint) {
     };
     SelectObject(dc, HBRUSH(GetStockObject(WHITE_BRUSH)));
     for (const Case& c : cases) {
-        SCOPED_TRACE(Describe(c.filled));
+        SCOPED_TRACE(DescribeRect(c.filled));
         Clear(RGB(0, 0, 0));
         PatBlt(dc, c.x, c.y, c.w, c.h, PATCOPY);
         EXPECT_TRUE(OnlyRectIs(S(), c.filled, kWhite));
@@ -145,7 +140,7 @@ TEST_F(GdiRaster, FarAndHugeRectanglesClipWithoutOverflow) {
         {kWidth - 1, kHeight - 1, 100, 100, {kWidth - 1, kHeight - 1, kWidth, kHeight}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(Describe(c.filled));
+        SCOPED_TRACE(DescribeRect(c.filled));
         Clear(RGB(0, 0, 0));
         PatBlt(dc, c.x, c.y, c.w, c.h, WHITENESS);
         EXPECT_TRUE(OnlyRectIs(S(), c.filled, kWhite));
@@ -279,7 +274,7 @@ TEST_F(GdiRaster, StraightLinesCoverThePenWidthAndStopBeforeTheEnd) {
         EXPECT_TRUE(LineTo(dc, c.to.x, c.to.y));
         SelectObject(dc, old);
         DeleteObject(pen);
-        EXPECT_TRUE(OnlyRectIs(S(), c.painted, SurfaceRgb(60, 60, 250))) << "expected " << Describe(c.painted);
+        EXPECT_TRUE(OnlyRectIs(S(), c.painted, SurfaceRgb(60, 60, 250))) << "expected " << DescribeRect(c.painted);
     }
 }
 

@@ -1,8 +1,9 @@
 // The browser build in headless Chromium, used as a person uses it; pictures are compared
 // byte for byte with the snapshot tool's.
 //   node web_test.mjs SCENARIO --site DIR --snapshot PROGRAM --modules DIR --out DIR
-// Scenarios: startup, comparable_<reset|stress>_<ticks>, start_stop, scroll_arrow, about_keys,
-// about_drag_close, clock_rate, held_page.
+// Scenarios: startup, comparable_<none|reset|stress>_<ticks>, start_stop, scroll_arrow,
+// about_keys, about_drag_close, clock_rate, held_page; a suffix _x<N> runs one on a screen of
+// N device pixels per CSS pixel.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -30,10 +31,12 @@ function fail(message) {
   throw new Error(message);
 }
 
+let deviceScale = 1;
+
 async function openPage(query = '') {
   const server = await serve(options.site);
   const browser = await launchChromium(options.modules);
-  const page = await browser.newPage({ viewport: { width: 800, height: 900 } });
+  const page = await browser.newPage({ viewport: { width: 800, height: 900 }, deviceScaleFactor: deviceScale });
   const errors = [];
   page.on('pageerror', (error) => errors.push(String(error)));
   page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
@@ -44,6 +47,7 @@ async function openPage(query = '') {
     fail(`the page never presented a picture ${errors.join('; ')}`);
   }
   const box = await page.locator('canvas').boundingBox();
+  // `at` takes the program's pixels, which are CSS pixels whatever the screen's density.
   return {
     page,
     errors,
@@ -63,8 +67,9 @@ async function canvasPicture(page) {
 }
 
 function snapshotPicture(preset, ticks) {
-  const file = path.join(options.out, `snapshot-${preset}-${ticks}.png`);
-  execFileSync(options.snapshot, ['--preset', preset, '--ticks', String(ticks), '--out', file]);
+  const file = path.join(options.out, `snapshot-${preset}-${ticks}-x${deviceScale}.png`);
+  execFileSync(options.snapshot, ['--preset', preset, '--ticks', String(ticks), '--scale', String(deviceScale),
+                                  '--out', file]);
   return decodePng(fs.readFileSync(file));
 }
 
@@ -89,16 +94,23 @@ function expectSame(actual, expected, what) {
        `${expected.width}x${expected.height} in ${d.count} pixels, first at ${d.first}; canvas in ${file}`);
 }
 
+// The pixels of a rectangle given in the program's pixels.
 function region(picture, r) {
-  const rows = [];
-  for (let y = r.top; y < r.bottom; ++y) {
-    rows.push(picture.rgba.subarray((y * picture.width + r.left) * 4, (y * picture.width + r.right) * 4));
+  const rows = [], s = deviceScale;
+  for (let y = r.top * s; y < r.bottom * s; ++y) {
+    rows.push(picture.rgba.subarray((y * picture.width + r.left * s) * 4, (y * picture.width + r.right * s) * 4));
   }
   return Buffer.concat(rows);
 }
 
-// The bounding box of the pixels of one colour, or null.
-function colourBounds(picture, [r, g, b]) {
+// The bounding box of the pixels of one colour, in the program's pixels, or null.
+function colourBounds(picture, colour) {
+  const box = deviceColourBounds(picture, colour);
+  const s = deviceScale;
+  return box && { left: box.left / s, top: box.top / s, right: box.right / s, bottom: box.bottom / s };
+}
+
+function deviceColourBounds(picture, [r, g, b]) {
   let box = null;
   for (let y = 0; y < picture.height; ++y) {
     for (let x = 0; x < picture.width; ++x) {
@@ -150,7 +162,7 @@ const scenarios = {
 
   async comparable(preset, ticks) {
     const view = await openPage(`?preset=${preset}&ticks=${ticks}`);
-    expectSame(await canvasPicture(view.page), snapshotPicture(preset, ticks), `${preset}_${ticks}`);
+    expectSame(await canvasPicture(view.page), snapshotPicture(preset, ticks), `${preset}_${ticks}_x${deviceScale}`);
     return view;
   },
 
@@ -258,8 +270,10 @@ const scenarios = {
 
 async function main() {
   fs.mkdirSync(options.out, { recursive: true });
-  const comparable = /^comparable_(reset|stress)_(\d+)$/.exec(scenario);
-  const run = comparable ? () => scenarios.comparable(comparable[1], Number(comparable[2])) : scenarios[scenario];
+  const [, name, scale] = /^(.*?)(?:_x(\d))?$/.exec(scenario);
+  deviceScale = Number(scale ?? 1);
+  const comparable = /^comparable_(none|reset|stress)_(\d+)$/.exec(name);
+  const run = comparable ? () => scenarios.comparable(comparable[1], Number(comparable[2])) : scenarios[name];
   if (!run) fail(`unknown scenario '${scenario}'`);
   const view = await run();
   const errors = view.errors;

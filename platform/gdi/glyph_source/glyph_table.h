@@ -22,6 +22,8 @@ struct GlyphEntry {
     uint32_t offset;  // of width x height coverage bytes in kCoverage
 };
 
+// The largest device scale whose glyphs (em x scale) the table holds.
+extern const int kLargestScale;
 // Both sorted by their key fields in declaration order.
 extern const StrikeEntry kStrikes[];
 extern const size_t kStrikeCount;

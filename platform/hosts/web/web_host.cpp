@@ -3,19 +3,21 @@
 // pointer, wheel, keyboard and focus turned into window messages. The message loop waits
 // through asyncify, so the program's own loops run unchanged.
 #include <emscripten.h>
+#include <emscripten/html5.h>
 #include <wasm_simd128.h>
 
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
+#include "platform/gdi/glyph_source/glyph_table.h"
 #include "platform/host.h"
 #include "platform/hosts/host_factories.h"
 #include "platform/user/window_system.h"
 
 // The page's side (web_host.js).
 extern "C" {
-void orvale_web_open(int width, int height);
+void orvale_web_open(int width, int height, int cssWidth, int cssHeight);
 void orvale_web_title(const char* text);
 int orvale_web_next_event(int* fields);
 int orvale_web_pending();
@@ -61,6 +63,11 @@ void ToCanvasRow(const uint32_t* src, uint32_t* dst, int count) {
 }
 
 RECT Offset(RECT r, int dx, int dy) { return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
+
+// Windows are placed in logical pixels; the canvas and the framebuffers hold device pixels.
+int Scale() { return gdi::DeviceScale(); }
+RECT ToDevice(const RECT& r) { return RECT{r.left * Scale(), r.top * Scale(), r.right * Scale(), r.bottom * Scale()}; }
+int ToLogical(int device) { return device >= 0 ? device / Scale() : -((-device + Scale() - 1) / Scale()); }
 
 class WebHost final : public Host {
 public:
@@ -109,11 +116,11 @@ public:
             if (!w) continue;
             if (w->Visible() && !w->destroying && w->framebuffer) {
                 const POINT o = ClientInCanvas(w);
-                for (const RECT& r : w->dirty.Rects()) dirty_.Add(Offset(r, o.x, o.y));
+                for (const RECT& r : w->dirty.Rects()) dirty_.Add(Offset(r, o.x * Scale(), o.y * Scale()));
             }
             w->dirty.Clear();
         }
-        const RECT canvas{0, 0, main->clientWidth, main->clientHeight};
+        const RECT canvas = ToDevice(RECT{0, 0, main->clientWidth, main->clientHeight});
         for (const RECT& d : dirty_.Rects()) {
             const RECT r = Intersect(d, canvas);
             if (!IsEmpty(r)) Put(r);
@@ -130,7 +137,7 @@ public:
         if (!w) return;
         if (!Find(main_) && visible && !w->owner) {
             main_ = handle;
-            orvale_web_open(w->clientWidth, w->clientHeight);
+            orvale_web_open(w->clientWidth * Scale(), w->clientHeight * Scale(), w->clientWidth, w->clientHeight);
             orvale_web_title(w->text.c_str());
         }
         if (handle != main_) {
@@ -172,7 +179,7 @@ public:
 private:
     struct Chrome {
         Surface pixels;  // the outer rectangle: frame and title bar
-        RECT lastOuter;  // in canvas coordinates, where it was last composited
+        RECT lastOuter;  // in logical canvas coordinates, where it was last composited
     };
 
     POINT CanvasOrigin() {
@@ -206,15 +213,15 @@ private:
     // Where a dialog was and is now must be composed again.
     void Repaint(HWND handle) {
         auto it = chrome_.find(handle.value);
-        if (it != chrome_.end()) dirty_.Add(it->second.lastOuter);
-        if (Window* w = Find(handle); w && handle != main_) dirty_.Add(OuterInCanvas(w));
+        if (it != chrome_.end()) dirty_.Add(ToDevice(it->second.lastOuter));
+        if (Window* w = Find(handle); w && handle != main_) dirty_.Add(ToDevice(OuterInCanvas(w)));
     }
 
     void DrawChrome(Window& w) {
         Chrome& c = chrome_[w.handle.value];
         const int width = w.rect.right - w.rect.left, height = w.rect.bottom - w.rect.top;
-        c.pixels.width = std::max(0, width);
-        c.pixels.height = std::max(0, height);
+        c.pixels.width = std::max(0, width) * Scale();
+        c.pixels.height = std::max(0, height) * Scale();
         c.pixels.pixels.assign(size_t(c.pixels.width) * size_t(c.pixels.height), 0);
         c.lastOuter = OuterInCanvas(&w);
         HDC dc = gdi::CreateSurfaceDC(&c.pixels, POINT{0, 0}, RECT{0, 0, width, height});
@@ -246,7 +253,7 @@ private:
         }
     }
 
-    // Composes one canvas rectangle from the windows, bottom to top, and sends it.
+    // Composes one canvas rectangle (device pixels) from the windows, bottom to top, and sends it.
     void Put(const RECT& r) {
         const int width = r.right - r.left, height = r.bottom - r.top;
         // The main window covers the whole canvas, so every pixel is written below.
@@ -256,10 +263,10 @@ private:
             if (!w || !w->Visible() || w->destroying || !w->framebuffer) continue;
             if (top != main_) {
                 if (auto it = chrome_.find(top.value); it != chrome_.end()) {
-                    Blit(r, it->second.pixels, OuterInCanvas(w));
+                    Blit(r, it->second.pixels, ToDevice(OuterInCanvas(w)));
                 }
             }
-            Blit(r, *w->framebuffer, ClientRectInCanvas(w));
+            Blit(r, *w->framebuffer, ToDevice(ClientRectInCanvas(w)));
         }
         orvale_web_put(scratch_.data(), r.left, r.top, width, height);
     }
@@ -286,12 +293,14 @@ private:
         return nullptr;
     }
 
-    void Mouse(Window* w, UINT message, POINT p, WPARAM wParam) {
+    // `device` is a canvas pixel; the window system takes it relative to the window's client.
+    void Mouse(Window* w, UINT message, POINT device, WPARAM wParam) {
         const POINT o = ClientInCanvas(w);
-        DeliverMouse(w->handle, message, p.x - o.x, p.y - o.y, wParam);
+        DeliverMouse(w->handle, message, device.x - o.x * Scale(), device.y - o.y * Scale(), wParam);
     }
 
-    bool PointerDown(POINT p, int button) {
+    bool PointerDown(POINT device, int button) {
+        const POINT p{ToLogical(device.x), ToLogical(device.y)};
         const bool left = button == 0;
         if (!left && button != 2) return false;
         Window* w = WindowAt(p);
@@ -310,11 +319,12 @@ private:
         if (buttons_ == 0) press_ = w->handle;
         Window* target = Find(press_) ? Find(press_) : w;
         buttons_ |= left ? MK_LBUTTON : MK_RBUTTON;
-        Mouse(target, left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN, p, buttons_);
+        Mouse(target, left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN, device, buttons_);
         return true;
     }
 
-    bool PointerUp(POINT p, int button) {
+    bool PointerUp(POINT device, int button) {
+        const POINT p{ToLogical(device.x), ToLogical(device.y)};
         if (button == 0 && drag_) {
             drag_ = HWND();
             return false;
@@ -331,11 +341,12 @@ private:
         Window* target = Find(press_);
         if (buttons_ == 0) press_ = HWND();
         if (!target) return false;
-        Mouse(target, flag == MK_LBUTTON ? WM_LBUTTONUP : WM_RBUTTONUP, p, buttons_);
+        Mouse(target, flag == MK_LBUTTON ? WM_LBUTTONUP : WM_RBUTTONUP, device, buttons_);
         return true;
     }
 
-    bool PointerMove(POINT p) {
+    bool PointerMove(POINT device) {
+        const POINT p{ToLogical(device.x), ToLogical(device.y)};
         if (Window* w = Find(drag_)) {
             const RECT outer = OuterInCanvas(w);
             const Window* main = Find(main_);
@@ -354,14 +365,14 @@ private:
             target = WindowAt(p);
             if (!target || (target->handle != main_ && !Contains(ClientRectInCanvas(target), p))) return false;
         }
-        Mouse(target, WM_MOUSEMOVE, p, buttons_);
+        Mouse(target, WM_MOUSEMOVE, device, buttons_);
         return true;
     }
 
-    bool Wheel(POINT p, int notches) {
-        Window* w = WindowAt(p);
+    bool Wheel(POINT device, int notches) {
+        Window* w = WindowAt(POINT{ToLogical(device.x), ToLogical(device.y)});
         if (!w || notches == 0) return false;
-        Mouse(w, WM_MOUSEWHEEL, p, MAKEWPARAM(int(buttons_), std::clamp(notches, -200, 200) * WHEEL_DELTA));
+        Mouse(w, WM_MOUSEWHEEL, device, MAKEWPARAM(int(buttons_), std::clamp(notches, -200, 200) * WHEEL_DELTA));
         return true;
     }
 
@@ -425,5 +436,8 @@ private:
 }  // namespace win
 
 void host::StartWeb(long frozenAfterTicks) {
+    // Sharp on a high-density screen, up to the largest scale whose glyphs the table holds.
+    const long ratio = std::lround(emscripten_get_device_pixel_ratio());
+    gdi::SetDeviceScale(int(std::clamp<long>(ratio, 1, gdi::detail::glyph_table::kLargestScale)));
     win::InstallActiveHost(std::make_unique<win::WebHost>(frozenAfterTicks));
 }

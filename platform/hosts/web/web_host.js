@@ -91,12 +91,12 @@ mergeInto(LibraryManager.library, {
   },
 
   orvale_web_open__deps: ['$orvaleWeb'],
-  orvale_web_open: function(width, height) {
+  orvale_web_open: function(width, height, cssWidth, cssHeight) {
     var canvas = Module['canvas'] || document.getElementById('canvas');
     canvas.width = width;
     canvas.height = height;
-    canvas.style.width = width + 'px';
-    canvas.style.height = height + 'px';
+    canvas.style.width = cssWidth + 'px';
+    canvas.style.height = cssHeight + 'px';
     orvaleWeb.canvas = canvas;
     // Desynchronized: the canvas reaches the screen without a main-thread commit per tick.
     orvaleWeb.context = canvas.getContext('2d', {alpha: false, desynchronized: true});
