@@ -1,5 +1,5 @@
 // The browser build's cost with the clock running, beside the native program's in the same run:
-//   node tools/web_perf.mjs --site build-web --program build/orvale --modules DIR [--seconds N]
+//   node tools/web_perf.mjs --site build-web --program build/orvale --modules DIR [--seconds N] [--scale N]
 // The page: main-thread busy time per second from Chromium's own metrics (TaskDuration of
 // the Performance domain), headless. The program: CPU time per second from /proc under a
 // private Xvfb. Both after pressing Start; also the site's size.
@@ -14,17 +14,18 @@ import { serve } from './web_serve.mjs';
 const { values: options } = parseArgs({
   options: {
     site: { type: 'string' }, program: { type: 'string' }, modules: { type: 'string' },
-    seconds: { type: 'string', default: '10' },
+    seconds: { type: 'string', default: '10' }, scale: { type: 'string', default: '1' },
   },
 });
 const seconds = Number(options.seconds);
+const scale = Number(options.scale);  // device pixels per CSS pixel; the program gets --scale
 const kStartButton = { x: 260, y: 400 };
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 async function pageBusy() {
   const server = await serve(options.site);
   const browser = await launchChromium(options.modules);
-  const page = await browser.newPage({ viewport: { width: 800, height: 900 } });
+  const page = await browser.newPage({ viewport: { width: 800, height: 900 }, deviceScaleFactor: scale });
   await page.goto(`http://127.0.0.1:${server.address().port}/`);
   await page.waitForFunction(() => document.documentElement.dataset.orvale === 'presented');
   const cdp = await page.context().newCDPSession(page);
@@ -72,7 +73,7 @@ async function startXvfb() {
 async function programCpu() {
   const { xvfb, display } = await startXvfb();
   const env = { ...process.env, DISPLAY: display };
-  const program = spawn(options.program, [], { env, stdio: 'ignore' });
+  const program = spawn(options.program, ['--scale', String(scale)], { env, stdio: 'ignore' });
   try {
     const window = execFileSync('xdotool', ['search', '--sync', '--name', 'Quorlan'], { env, timeout: 10000 })
       .toString().trim().split('\n')[0];
@@ -80,7 +81,7 @@ async function programCpu() {
     const idle0 = cpuSeconds(program.pid);
     await sleep(Math.min(seconds, 3) * 1000);
     const idle = (cpuSeconds(program.pid) - idle0) / Math.min(seconds, 3);
-    execFileSync('xdotool', ['mousemove', '--window', window, String(kStartButton.x), String(kStartButton.y),
+    execFileSync('xdotool', ['mousemove', '--window', window, String(kStartButton.x * scale), String(kStartButton.y * scale),
                              'click', '1'], { env });
     await sleep(1000);
     const c0 = cpuSeconds(program.pid);
@@ -97,6 +98,7 @@ const sizes = siteFiles.map((f) => fs.statSync(path.join(options.site, f)).size)
 const page = await pageBusy();
 const native = await programCpu();
 const percent = (x) => (100 * x).toFixed(2) + ' %';
+console.log(`scale ${scale}, ${seconds} s a measurement`);
 console.log(`site: ${siteFiles.map((f, i) => `${f} ${sizes[i]} B`).join(', ')}; ` +
             `total ${sizes.reduce((a, b) => a + b, 0)} B`);
 console.log(`page main thread busy, clock stopped: ${percent(page.idle.task)} (script ${percent(page.idle.script)})`);
