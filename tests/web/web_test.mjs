@@ -1,8 +1,8 @@
 // The browser build in headless Chromium, used as a person uses it; pictures are compared
 // byte for byte with the snapshot tool's.
 //   node web_test.mjs SCENARIO --site DIR --snapshot PROGRAM --modules DIR --out DIR
-// Scenarios: startup, comparable_<none|reset|stress>_<ticks>, start_stop, scroll_arrow,
-// about_keys, about_drag_close, clock_rate, held_page; a suffix _x<N> runs one on a screen of
+// Scenarios: startup, comparable_<none|reset|stress>_<ticks>, start_stop, scroll_arrow, wheel,
+// drag_outside, about_keys, about_drag_close, clock_rate, held_page; a suffix _x<N> runs one on a screen of
 // N device pixels per CSS pixel.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -22,6 +22,7 @@ const scenario = positionals[0];
 // Where a person would aim, in canvas pixels (the start-up layout).
 const kStartButton = { x: 260, y: 400 };
 const kAccelerationUpArrow = { x: 326, y: 517 };
+const kAccelerationThumb = { x: 326, y: 596 };
 const kAccelerationReadout = { left: 270, top: 768, right: 366, bottom: 788 };  // "5. kts/sec"
 const kAirspeedTape = { left: 40, top: 10, right: 110, bottom: 376 };
 const kCaptionColour = [0, 84, 153];  // the host's title bar of a dialog
@@ -187,6 +188,34 @@ const scenarios = {
     await view.page.mouse.click(arrow.x, arrow.y);
     await waitForCanvas(view.page, (p) => !region(p, kAccelerationReadout).equals(before),
                         'the acceleration readout to change after its arrow');
+    return view;
+  },
+
+  async wheel() {
+    const view = await openPage();
+    const before = region(await canvasPicture(view.page), kAccelerationReadout);
+    const thumb = view.at(kAccelerationThumb);
+    await view.page.mouse.move(thumb.x, thumb.y);
+    await view.page.mouse.wheel(0, 300);  // three notches towards the user
+    await waitForCanvas(view.page, (p) => !region(p, kAccelerationReadout).equals(before),
+                        'the acceleration readout to change after the wheel');
+    return view;
+  },
+
+  // The thumb is dragged down and let go below the canvas: the bar keeps the mouse, and the
+  // value follows on release.
+  async drag_outside() {
+    const view = await openPage();
+    const page = view.page;
+    const before = region(await canvasPicture(page), kAccelerationReadout);
+    const thumb = view.at(kAccelerationThumb);
+    const box = await page.locator('canvas').boundingBox();
+    await page.mouse.move(thumb.x, thumb.y);
+    await page.mouse.down();
+    await page.mouse.move(thumb.x + 30, box.y + box.height + 60, { steps: 8 });
+    await page.mouse.up();
+    await waitForCanvas(page, (p) => !region(p, kAccelerationReadout).equals(before),
+                        'the acceleration readout to follow a thumb released outside the canvas');
     return view;
   },
 
