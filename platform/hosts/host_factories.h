@@ -1,5 +1,5 @@
 #pragma once
-// The concrete hosts, built by host::StartSdl and host::StartHeadless.
+// The concrete hosts, built by host::StartSdl, host::StartHeadless and host::StartWeb.
 #include <memory>
 #include <string>
 
@@ -8,6 +8,9 @@
 struct SDL_Window;
 
 namespace win {
+
+// Makes `host` the one active host (stopping the previous one) and registers the controls.
+void InstallActiveHost(std::unique_ptr<Host> host);
 
 std::unique_ptr<Host> MakeHeadlessHost();
 void HeadlessStopped();  // forgets the idle handler and the pump filter

@@ -394,6 +394,14 @@ std::unique_ptr<Host> MakeSdlHost(std::string* error) {
 
 }  // namespace win
 
+bool host::StartSdl(std::string* error) {
+    host::Stop();
+    std::unique_ptr<win::Host> sdl = win::MakeSdlHost(error);
+    if (!sdl) return false;
+    win::InstallActiveHost(std::move(sdl));
+    return true;
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 // libdbus, which SDL's video initialisation uses, keeps one buffer until the process ends;
 // leak checks of programs using this host should report only leaks of ours.
