@@ -34,9 +34,13 @@ void CombineRow(uint32_t* dst, const uint32_t* src, int width, Op op) {
 // Eight pixels a store (32-byte stores where the processor has them): an unaligned store at
 // each end of a row, aligned ones between, so that none of those straddles a cache line.
 using Octet = uint32_t __attribute__((vector_size(32)));
+#if defined(__x86_64__)
+#define WIDE_STORES __attribute__((target_clones("avx2", "default")))
+#else
+#define WIDE_STORES  // one build for targets without function versions (WebAssembly)
+#endif
 
-__attribute__((target_clones("avx2", "default"))) void FillBlock(uint32_t* first, size_t stride, int width, int height,
-                                                                uint32_t colour) {
+WIDE_STORES void FillBlock(uint32_t* first, size_t stride, int width, int height, uint32_t colour) {
     const Octet pattern = {colour, colour, colour, colour, colour, colour, colour, colour};
     for (int y = 0; y < height; ++y) {
         uint32_t* const row = first + size_t(y) * stride;
@@ -61,12 +65,14 @@ __attribute__((target_clones("avx2", "default"))) void FillBlock(uint32_t* first
 void FillRows(const Target& t, const ClipRect& r, uint32_t colour) {
     if (r.Empty()) return;
     Touch(t, r);
+    WriteCounts().filled += Area(r);
     FillBlock(RowAt(t, r.left, r.top), t.stride, r.right - r.left, r.bottom - r.top, colour);
 }
 
 void XorRows(const Target& t, const ClipRect& r, uint32_t colour) {
     if (r.Empty()) return;
     Touch(t, r);
+    WriteCounts().inverted += Area(r);
     const int width = r.right - r.left;
     const Quad pattern = {colour, colour, colour, colour};
     for (int y = r.top; y < r.bottom; ++y) {
@@ -113,6 +119,7 @@ bool PatternOp(const Target& t, const ClipRect& r, DWORD rop, HBRUSH selected) {
 void CopyRows(const Target& d, const Target& s, const ClipRect& r, int64_t shiftX, int64_t shiftY, DWORD rop) {
     const int width = r.right - r.left;
     Touch(d, r);
+    WriteCounts().copied += Area(r);
     const bool overlap = d.pixels == s.pixels;
     const bool upwards = overlap && shiftY < 0;  // source above: walk up so rows are read before written
     for (int i = 0; i < r.bottom - r.top; ++i) {
