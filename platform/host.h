@@ -14,6 +14,11 @@ namespace host {
 bool StartSdl(std::string* error);
 // Windows in memory, a virtual clock and injected input: for tests and the snapshot tool.
 void StartHeadless();
+// The browser build: the windows composited into the page's canvas. With `frozenAfterTicks`
+// >= 0 the clock is virtual: that many timer deadlines pass at once before the first
+// present, then time stands still (for pictures that can be compared).
+constexpr long kRealTimeClock = -1;
+void StartWeb(long frozenAfterTicks = kRealTimeClock);
 // Destroys any window left and releases the host.
 void Stop();
 

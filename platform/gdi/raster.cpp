@@ -57,6 +57,7 @@ __attribute__((target_clones("avx2", "default"))) void FillRow(uint32_t* row, in
 void FillRows(const Target& t, const ClipRect& r, uint32_t colour) {
     if (r.Empty()) return;
     Touch(t, r);
+    WriteCounts().filled += Area(r);
     const int width = r.right - r.left;
     for (int y = r.top; y < r.bottom; ++y) FillRow(RowAt(t, r.left, y), width, colour);
 }
@@ -64,6 +65,7 @@ void FillRows(const Target& t, const ClipRect& r, uint32_t colour) {
 void XorRows(const Target& t, const ClipRect& r, uint32_t colour) {
     if (r.Empty()) return;
     Touch(t, r);
+    WriteCounts().inverted += Area(r);
     const int width = r.right - r.left;
     const Quad pattern = {colour, colour, colour, colour};
     for (int y = r.top; y < r.bottom; ++y) {
@@ -110,6 +112,7 @@ bool PatternOp(const Target& t, const ClipRect& r, DWORD rop, HBRUSH selected) {
 void CopyRows(const Target& d, const Target& s, const ClipRect& r, int64_t shiftX, int64_t shiftY, DWORD rop) {
     const int width = r.right - r.left;
     Touch(d, r);
+    WriteCounts().copied += Area(r);
     const bool overlap = d.pixels == s.pixels;
     const bool upwards = overlap && shiftY < 0;  // source above: walk up so rows are read before written
     for (int i = 0; i < r.bottom - r.top; ++i) {
