@@ -34,8 +34,13 @@ void CombineRow(uint32_t* dst, const uint32_t* src, int width, Op op) {
 // Eight pixels a store (32-byte stores where the processor has them): an unaligned store at
 // each end, aligned ones between, so that none of those straddles a cache line.
 using Octet = uint32_t __attribute__((vector_size(32)));
+#if defined(__x86_64__)
+#define WIDE_STORES __attribute__((target_clones("avx2", "default")))
+#else
+#define WIDE_STORES  // one build for targets without function versions (WebAssembly)
+#endif
 
-__attribute__((target_clones("avx2", "default"))) void FillRow(uint32_t* row, int width, uint32_t colour) {
+WIDE_STORES void FillRow(uint32_t* row, int width, uint32_t colour) {
     if (width < 8) {
         for (int x = 0; x < width; ++x) row[x] = colour;
         return;
