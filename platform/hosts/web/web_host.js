@@ -97,6 +97,7 @@ mergeInto(LibraryManager.library, {
     canvas.height = height;
     canvas.style.width = cssWidth + 'px';
     canvas.style.height = cssHeight + 'px';
+    if (orvaleWeb.canvas) return;  // a new size only
     orvaleWeb.canvas = canvas;
     // Desynchronized: the canvas reaches the screen without a main-thread commit per tick.
     orvaleWeb.context = canvas.getContext('2d', {alpha: false, desynchronized: true});
