@@ -2,8 +2,8 @@
 #include <cstdlib>
 
 #include "nonlinear_altitude/AltitudeScale.h"
+#include "nonlinear_altitude/NonLinearAltitudeModel.h"
 #include "nonlinear_altitude/NonLinearAltitudeState.h"
-#include "nonlinear_altitude/NonLinearAltitudeTape.h"
 #include "tapes/TapeNumbers.h"
 
 int altitudeFeet = 0;
@@ -46,7 +46,7 @@ public:
             FormatTickText(e.text, value);
         ticks_.PushBack(e);
     }
-    void Label(int value, int y) { Add(NonLinearAltitudeTape::kScaleLabel, value, y, true); }
+    void Label(int value, int y) { Add(NonLinearAltitudeModel::kScaleLabel, value, y, true); }
 
 private:
     TickList& ticks_;
@@ -136,7 +136,7 @@ void AppendScaleLabels(TickAppender& out, const Zones& zn, int band, int a, int 
 
 }  // namespace
 
-int NonLinearAltitudeTape::LabelBand(int a) {
+int NonLinearAltitudeModel::LabelBand(int a) {
     int band = 0;
     for (const int threshold : kBandThresholds) {
         if (a < threshold)
@@ -146,9 +146,9 @@ int NonLinearAltitudeTape::LabelBand(int a) {
     return band;
 }
 
-int NonLinearAltitudeTape::TapeScaleTop(int a) { return a < 10000 ? 20000 : a < 30000 ? 2 * a : 60000; }
+int NonLinearAltitudeModel::TapeScaleTop(int a) { return a < 10000 ? 20000 : a < 30000 ? 2 * a : 60000; }
 
-void NonLinearAltitudeTape::Update(float altitude) {
+void NonLinearAltitudeModel::Update(float altitude) {
     if (!(altitude >= 0.0f && altitude <= kMaxAltitude))
         return;  // negative, not a number or beyond the scale arithmetic: keep the last state
     ticks.Clear();

@@ -6,23 +6,23 @@
 #include <string>
 #include <vector>
 
+#include "nonlinear_altitude/NonLinearAltitudeModel.h"
 #include "nonlinear_altitude/NonLinearAltitudeState.h"
-#include "nonlinear_altitude/NonLinearAltitudeTape.h"
 #include "tests/support/case_names.h"
 #include "tests/support/tick_rows.h"
 
 namespace {
 
 // The entries of one kind, in list order.
-TickRows OfKind(const NonLinearAltitudeTape& tape, int kind) { return RowsOfKind(tape.ticks, kind); }
+TickRows OfKind(const NonLinearAltitudeModel& tape, int kind) { return RowsOfKind(tape.ticks, kind); }
 
 // Kinds in list order, each kind's entries appended as one run: above, below, labels.
-bool KindsInStepOrder(const NonLinearAltitudeTape& tape) {
+bool KindsInStepOrder(const NonLinearAltitudeModel& tape) {
     int stage = 0;
     for (const TickEntry& e : tape.ticks) {
-        const int s = e.kind == NonLinearAltitudeTape::kNearAbove   ? 0
-                      : e.kind == NonLinearAltitudeTape::kNearBelow ? 1
-                      : e.kind == NonLinearAltitudeTape::kScaleLabel ? 2
+        const int s = e.kind == NonLinearAltitudeModel::kNearAbove   ? 0
+                      : e.kind == NonLinearAltitudeModel::kNearBelow ? 1
+                      : e.kind == NonLinearAltitudeModel::kScaleLabel ? 2
                                                                      : -1;
         if (s < stage)
             return false;
@@ -34,7 +34,7 @@ bool KindsInStepOrder(const NonLinearAltitudeTape& tape) {
 class AltitudeTape : public testing::Test {
 protected:
     void SetUp() override { tape.Init(HDC(), Rect(0, 0, 59, 362), HBITMAP()); }
-    NonLinearAltitudeTape tape;
+    NonLinearAltitudeModel tape;
 };
 
 TEST_F(AltitudeTape, InitGeometry) {
@@ -64,9 +64,9 @@ class AltitudeExamples : public AltitudeTape, public testing::WithParamInterface
 TEST_P(AltitudeExamples, TicksGroundAndMarker) {
     const Example& x = GetParam();
     tape.Update(float(x.altitude));
-    EXPECT_EQ(OfKind(tape, NonLinearAltitudeTape::kNearAbove), x.above);
-    EXPECT_EQ(OfKind(tape, NonLinearAltitudeTape::kNearBelow), x.below);
-    EXPECT_EQ(OfKind(tape, NonLinearAltitudeTape::kScaleLabel), x.labels);
+    EXPECT_EQ(OfKind(tape, NonLinearAltitudeModel::kNearAbove), x.above);
+    EXPECT_EQ(OfKind(tape, NonLinearAltitudeModel::kNearBelow), x.below);
+    EXPECT_EQ(OfKind(tape, NonLinearAltitudeModel::kScaleLabel), x.labels);
     EXPECT_EQ(tape.ticks.size, int32_t(x.above.size() + x.below.size() + x.labels.size()));
     EXPECT_TRUE(KindsInStepOrder(tape));
     EXPECT_EQ(nearGround, x.nearGround);
@@ -168,7 +168,7 @@ TEST_F(AltitudeTape, LabelledValuesOfEachBand) {
     };
     for (const Case& c : cases) {
         tape.Update(float(c.altitude));
-        EXPECT_EQ(OfKind(tape, NonLinearAltitudeTape::kScaleLabel), c.labels) << c.altitude;
+        EXPECT_EQ(OfKind(tape, NonLinearAltitudeModel::kScaleLabel), c.labels) << c.altitude;
     }
 }
 
@@ -205,8 +205,8 @@ TEST(AltitudeScale, BandsAndScaleTop) {
         {28000, 5, 56000}, {29999, 5, 59998}, {30000, 5, 60000}, {55000, 5, 60000},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(NonLinearAltitudeTape::LabelBand(c.altitude), c.band) << c.altitude;
-        EXPECT_EQ(NonLinearAltitudeTape::TapeScaleTop(c.altitude), c.top) << c.altitude;
+        EXPECT_EQ(NonLinearAltitudeModel::LabelBand(c.altitude), c.band) << c.altitude;
+        EXPECT_EQ(NonLinearAltitudeModel::TapeScaleTop(c.altitude), c.top) << c.altitude;
     }
 }
 
@@ -234,11 +234,11 @@ TEST_F(AltitudeTape, RejectedAltitudesKeepThePreviousState) {
                               std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), 3e9f};
     for (float bad : rejected) {
         tape.Update(5321);
-        const TickRows before = OfKind(tape, NonLinearAltitudeTape::kScaleLabel);
+        const TickRows before = OfKind(tape, NonLinearAltitudeModel::kScaleLabel);
         const TickList::Node* first = tape.ticks.begin().node();
         tape.Update(bad);
         EXPECT_EQ(tape.ticks.begin().node(), first) << bad;
-        EXPECT_EQ(OfKind(tape, NonLinearAltitudeTape::kScaleLabel), before) << bad;
+        EXPECT_EQ(OfKind(tape, NonLinearAltitudeModel::kScaleLabel), before) << bad;
         EXPECT_EQ(tape.ticks.size, 18) << bad;
         EXPECT_EQ(altitudeFeet, 5321) << bad;
         EXPECT_EQ(altitudeTens, 5320) << bad;
@@ -282,10 +282,10 @@ TEST_F(AltitudeTape, RepeatedUpdatesGiveIdenticalLists) {
 TEST_F(AltitudeTape, SweepKeepsEveryRowOnTheSurface) {
     for (int a = 0; a <= 55000; ++a) {
         tape.Update(float(a));
-        const int top = NonLinearAltitudeTape::TapeScaleTop(a);
+        const int top = NonLinearAltitudeModel::TapeScaleTop(a);
         int bad = 0;
         for (const TickEntry& e : tape.ticks) {
-            if (e.kind == NonLinearAltitudeTape::kScaleLabel && e.value > top)
+            if (e.kind == NonLinearAltitudeModel::kScaleLabel && e.value > top)
                 bad += e.y > 6;
             else
                 bad += e.y < -1 || e.y > 380;

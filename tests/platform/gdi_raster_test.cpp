@@ -88,6 +88,24 @@ TEST_F(GdiRaster, PatternOperationsCombineBrushAndPixels) {
     }
 }
 
+TEST_F(GdiRaster, FillsCoverExactlyTheirSpanAtEveryWidthAndAlignment) {
+    // A fill stores several pixels at a time: whatever a row's start and length, it fills
+    // its span and leaves the pixels either side.
+    Open(96, 4);
+    HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+    for (int left = 0; left < 9; ++left) {
+        for (int width = 0; width <= 80; ++width) {
+            Clear(RGB(9, 9, 9));
+            const HBRUSH old = SelectObject(dc, brush);
+            PatBlt(dc, left, 1, width, 2, PATCOPY);
+            SelectObject(dc, old);
+            ASSERT_TRUE(OnlyRectIs(S(), {left, 1, left + width, 3}, SurfaceRgb(1, 2, 3)))
+                << "left " << left << ", width " << width;
+        }
+    }
+    DeleteObject(brush);
+}
+
 TEST_F(GdiRaster, HollowBrushFillsNothing) {
     Clear(RGB(5, 6, 7));
     SelectObject(dc, HBRUSH(GetStockObject(NULL_BRUSH)));
