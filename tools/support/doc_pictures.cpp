@@ -34,13 +34,14 @@ constexpr RECT kConventionalAltitude{634, 427, 744, 805};
 constexpr RECT kControls{196, 382, 548, 800};
 constexpr RECT kLabelsAndReadout{40, 10, 160, 205};  // at scale 1; doubled at scale 2
 
-// Where the second and third tile of a figure begin (tile widths plus the gap).
-constexpr int kSecondAirspeedTile = 132;
-constexpr int kSecondAltitudeTile = 113;
-constexpr int kThirdAltitudeTile = 226;
-constexpr int kSecondBoxTile = 176;
-constexpr int kSecondReadoutTile = 72;
-constexpr int kSecondConventionalTile = 132;
+// Where the second and third tile of a figure begin, in figure pixels before enlarging.
+constexpr int After(const RECT& tile) { return int(tile.right - tile.left) + kTileGap; }
+constexpr int kSecondAirspeedTile = After(kAirspeedTape);
+constexpr int kSecondAltitudeTile = After(kAltitudeTape);
+constexpr int kThirdAltitudeTile = 2 * After(kAltitudeTapeTop);
+constexpr int kSecondBoxTile = After(kAltitudeWithBox);
+constexpr int kSecondReadoutTile = After(kAirspeedReadout);
+constexpr int kSecondConventionalTile = After(kConventionalAirspeed);
 
 DocPicture Figured(const char* file, std::vector<Tile> tiles, int zoom, std::vector<Callout> callouts) {
     return DocPicture{file, Figure{std::move(tiles), zoom, std::move(callouts)}, {}};
@@ -113,8 +114,8 @@ std::vector<DocPicture> MakeDocPictures() {
                {5, {c2 + 92, 76}, {c2 + 68, 76}}, {6, {c2 + 92, 191}, {c2 + 69, 191}}}),
         Figured("guide-controls.png", {{StartUp(), kControls}}, 1,
               {{1, {14, 18}, {14, 18}}, {2, {134, 18}, {134, 18}}, {3, {254, 18}, {254, 18}},
-               {4, {12, 300}, {59, 252}}, {5, {160, 175}, {130, 213}}, {6, {190, 290}, {224, 236}},
-               {7, {330, 300}, {294, 264}}, {8, {95, 370}, {80, 397}}, {9, {255, 370}, {189, 397}},
+               {4, {12, 300}, {59, 252}}, {5, {160, 175}, {130, 213}}, {6, {195, 290}, {226, 238}},
+               {7, {330, 300}, {294, 264}}, {8, {95, 370}, {80, 397}}, {9, {255, 370}, {186, 397}},
                {10, {165, 262}, {165, 236}}}),
     };
 }
