@@ -90,7 +90,7 @@ std::vector<DocPicture> MakeDocPictures() {
               {{1, {100, 37}, {30, 37}}, {2, {100, 65}, {25, 65}}, {3, {100, 84}, {40, 84}},
                {4, {100, 140}, {45, 140}}, {5, {100, 350}, {30, 350}}}),
         Figured("guide-reference-lines.png", {{at199kt, kAirspeedTape}, {at242kt, kAirspeedTape}}, 2,
-              {{1, {100, 75}, {60, 92}}, {2, {100, 345}, {60, 328}}, {3, {x2 + 100, 228}, {x2 + 62, 228}}}),
+              {{1, {100, 75}, {60, 92}}, {2, {100, 345}, {60, 328}}, {3, {x2 + 100, 228}, {x2 + 66, 228}}}),
         Figured("guide-trend-bar.png", {{rising, kAirspeedTape}, {falling, kAirspeedTape}}, 2,
               {{1, {100, 60}, {74, 82}}, {2, {100, 191}, {74, 191}}, {3, {x2 + 100, 340}, {x2 + 74, 321}}}),
         Figured("guide-rolling-digits.png", {{rising, kAirspeedReadout}, {descending, kAltitudeReadout}}, 4,
