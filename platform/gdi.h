@@ -11,7 +11,7 @@
 // A 32-bit pixel buffer, 0x00RRGGBB words, rows top to bottom. Also the window format.
 // Its size is in device pixels: N x N of them for each logical pixel at device scale N.
 // A window's surface may instead draw straight into memory the display owns (`external`,
-// with its own row stride); `pixels` then only keeps the size it had.
+// with its own row stride); `pixels` is then released.
 struct Surface {
     int width = 0;
     int height = 0;
@@ -162,6 +162,16 @@ int wsprintfA(char* buffer, const char* format, ...) __attribute__((format(print
 // Services for the window system, the hosts and the tests.
 namespace gdi {
 
+// Told of every rectangle a window context writes (device pixels of the surface, clipped),
+// before the pixels change, so that only those are presented.
+class DrawnSink {
+public:
+    virtual void Drawn(const RECT& rect) = 0;
+
+protected:
+    ~DrawnSink() = default;
+};
+
 // Device pixels per logical pixel along each axis, 1..4 (others are clamped). Every context,
 // bitmap and font applies it: callers keep working in logical pixels, surfaces are N times
 // larger, fonts are rasterized at N times their height. Set it before the first window or
@@ -176,7 +186,8 @@ void SetTextCellProbe(std::optional<COLORREF> colour);
 
 // A context that draws into an existing surface, translated by origin and confined to
 // bounds (logical surface coordinates). Used for window contexts; released with DeleteDC.
-HDC CreateSurfaceDC(Surface* target, POINT origin, RECT bounds);
+// The sink, when given, must outlive the context.
+HDC CreateSurfaceDC(Surface* target, POINT origin, RECT bounds, DrawnSink* sink = nullptr);
 // What a window context has written so far (logical surface coordinates, rounded outwards;
 // empty when nothing).
 RECT DrawnBounds(HDC dc);
@@ -188,6 +199,17 @@ HBITMAP CreateBitmapFromPixels(int width, int height, const uint32_t* pixels);
 const Surface* BitmapSurface(HBITMAP bitmap);
 // The bitmap currently selected into a memory context (null for window contexts).
 HBITMAP SelectedBitmap(HDC dc);
+
+// Pixels the raster operations have written since the program started, by kind of write,
+// so a benchmark's memory baseline can be checked to move the same bytes as the drawing.
+struct PixelWrites {
+    uint64_t filled = 0;    // solid fills, lines and single pixels
+    uint64_t inverted = 0;  // XOR with a brush
+    uint64_t copied = 0;    // block copies, whatever the raster operation
+    uint64_t blended = 0;   // glyph rectangles blended in the text colour
+    uint64_t Total() const { return filled + inverted + copied + blended; }
+};
+const PixelWrites& PixelsWritten();
 
 struct ObjectCounts {
     int contexts = 0;

@@ -113,6 +113,7 @@ bool ResolveTarget(HDC dc, Context*& context, Target& target, Access access) {
     target.scale = scale;
     target.clip = clip;
     target.drawn = (access == Access::Draw && context->target) ? &context->drawn : nullptr;
+    target.sink = target.drawn ? context->sink : nullptr;
     return true;
 }
 
@@ -285,14 +286,26 @@ int SelectClipRgn(HDC dc, HRGN handle) {
     return r.right > r.left && r.bottom > r.top ? SIMPLEREGION : NULLREGION;
 }
 
+namespace gdi::detail {
+
+PixelWrites& WriteCounts() {
+    static PixelWrites counts;
+    return counts;
+}
+
+}  // namespace gdi::detail
+
 namespace gdi {
 
-HDC CreateSurfaceDC(Surface* target, POINT origin, RECT bounds) {
+const PixelWrites& PixelsWritten() { return WriteCounts(); }
+
+HDC CreateSurfaceDC(Surface* target, POINT origin, RECT bounds, DrawnSink* sink) {
     if (!target) return HDC();
     auto context = std::make_unique<Context>();
     context->target = target;
     context->origin = origin;
     context->bounds = bounds;
+    context->sink = sink;
     return NewContext(std::move(context));
 }
 

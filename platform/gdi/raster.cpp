@@ -34,8 +34,13 @@ void CombineRow(uint32_t* dst, const uint32_t* src, int width, Op op) {
 // Eight pixels a store (32-byte stores where the processor has them): an unaligned store at
 // each end, aligned ones between, so that none of those straddles a cache line.
 using Octet = uint32_t __attribute__((vector_size(32)));
+#if defined(__x86_64__)
+#define WIDE_STORES __attribute__((target_clones("avx2", "default")))
+#else
+#define WIDE_STORES  // one build for targets without function versions (WebAssembly)
+#endif
 
-__attribute__((target_clones("avx2", "default"))) void FillRow(uint32_t* row, int width, uint32_t colour) {
+WIDE_STORES void FillRow(uint32_t* row, int width, uint32_t colour) {
     if (width < 8) {
         for (int x = 0; x < width; ++x) row[x] = colour;
         return;
@@ -57,6 +62,7 @@ __attribute__((target_clones("avx2", "default"))) void FillRow(uint32_t* row, in
 void FillRows(const Target& t, const ClipRect& r, uint32_t colour) {
     if (r.Empty()) return;
     Touch(t, r);
+    WriteCounts().filled += Area(r);
     const int width = r.right - r.left;
     for (int y = r.top; y < r.bottom; ++y) FillRow(RowAt(t, r.left, y), width, colour);
 }
@@ -64,6 +70,7 @@ void FillRows(const Target& t, const ClipRect& r, uint32_t colour) {
 void XorRows(const Target& t, const ClipRect& r, uint32_t colour) {
     if (r.Empty()) return;
     Touch(t, r);
+    WriteCounts().inverted += Area(r);
     const int width = r.right - r.left;
     const Quad pattern = {colour, colour, colour, colour};
     for (int y = r.top; y < r.bottom; ++y) {
@@ -110,6 +117,7 @@ bool PatternOp(const Target& t, const ClipRect& r, DWORD rop, HBRUSH selected) {
 void CopyRows(const Target& d, const Target& s, const ClipRect& r, int64_t shiftX, int64_t shiftY, DWORD rop) {
     const int width = r.right - r.left;
     Touch(d, r);
+    WriteCounts().copied += Area(r);
     const bool overlap = d.pixels == s.pixels;
     const bool upwards = overlap && shiftY < 0;  // source above: walk up so rows are read before written
     for (int i = 0; i < r.bottom - r.top; ++i) {

@@ -1,11 +1,16 @@
 #pragma once
-// The concrete hosts, built by host::StartSdl and host::StartHeadless.
+// The concrete hosts, built by host::StartSdl, host::StartHeadless and host::StartWeb.
 #include <memory>
 #include <string>
 
 #include "platform/user/host_interface.h"
 
+struct SDL_Window;
+
 namespace win {
+
+// Makes `host` the one active host (stopping the previous one) and registers the controls.
+void InstallActiveHost(std::unique_ptr<Host> host);
 
 std::unique_ptr<Host> MakeHeadlessHost();
 void HeadlessStopped();  // forgets the idle handler and the pump filter
@@ -14,5 +19,13 @@ std::unique_ptr<Host> MakeSdlHost(std::string* error);
 // Keeps the display's complaint about an event sent to a window just destroyed from
 // ending the program (display_error_filter.cpp).
 void InstallDisplayErrorFilter();
+
+// The X display behind SDL's windows (display_wait.cpp), as an opaque pointer since the X
+// headers cannot stand beside ours; null when SDL drives another kind of display.
+void* X11DisplayOf(SDL_Window* window);
+// Whether the display has input for us: events already read, or bytes on the connection.
+bool DisplayHasInput(void* display);
+// Sends what is buffered, then sleeps until the display has input or timeoutMs passes (-1: no limit).
+void WaitForDisplay(void* display, int timeoutMs);
 
 }  // namespace win

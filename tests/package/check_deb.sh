@@ -16,7 +16,7 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
-for tool in cpack lintian dpkg-deb; do
+for tool in cpack lintian dpkg-deb identify; do
     command -v "$tool" >/dev/null 2>&1 || fail "$tool is not installed (scripts/setup.sh test installs it)"
 done
 
@@ -55,6 +55,12 @@ for file in bin/orvale share/applications/$app_id.desktop share/metainfo/$app_id
             share/icons/hicolor/16x16/apps/$app_id.png share/icons/hicolor/256x256/apps/$app_id.png \
             share/doc/orvale/copyright share/doc/orvale/LICENSE share/doc/orvale/OFL-1.1.txt; do
     [ -f "$root/usr/$file" ] || fail "the package holds no /usr/$file"
+done
+# Each icon is as large as its theme folder says.
+for icon in "$root"/usr/share/icons/hicolor/*/apps/"$app_id".png; do
+    folder=$(basename "$(dirname "$(dirname "$icon")")")
+    size=$(identify -format '%wx%h' "$icon") || fail "$icon is no picture"
+    [ "$size" = "$folder" ] || fail "$icon is $size"
 done
 run_checks "$root/usr/bin/orvale"
 
