@@ -5,6 +5,8 @@
 
 #include "platform/user/host_interface.h"
 
+struct SDL_Window;
+
 namespace win {
 
 std::unique_ptr<Host> MakeHeadlessHost();
@@ -14,5 +16,9 @@ std::unique_ptr<Host> MakeSdlHost(std::string* error);
 // Keeps the display's complaint about an event sent to a window just destroyed from
 // ending the program (display_error_filter.cpp).
 void InstallDisplayErrorFilter();
+// Window manager hints SDL does not give (x11_window_hints.cpp): no minimise, maximise or
+// resize; and modal to the window it is transient for. Nothing where the display is not X11.
+void MarkFixedWindow(SDL_Window* window);
+void MarkModal(SDL_Window* window);
 
 }  // namespace win

@@ -39,7 +39,7 @@ bool StartProgram(std::string* error) {
     HACCEL accelerators = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(IDC_ORVALE));
     headless::SetPumpFilter([accelerators](MSG* msg) {
         if (msg->message == WM_TIMER && msg->hwnd == demoApp.mainWindow) ++clockTicks;
-        return TranslateAcceleratorA(msg->hwnd, accelerators, msg) != 0;
+        return TranslateMainWindowAccelerator(accelerators, msg);
     });
     headless::Pump();
     if (!IsWindow(demoApp.mainWindow) || !IsWindowVisible(demoApp.mainWindow)) {

@@ -19,7 +19,7 @@ bool StartApp() {
     HINSTANCE instance = StartHost();
     if (!StartApplication(instance, SW_SHOWNORMAL)) return false;
     HACCEL table = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(IDC_ORVALE));
-    headless::SetPumpFilter([table](MSG* msg) { return TranslateAcceleratorA(msg->hwnd, table, msg) != 0; });
+    headless::SetPumpFilter([table](MSG* msg) { return TranslateMainWindowAccelerator(table, msg); });
     headless::Pump();
     return true;
 }
