@@ -3,7 +3,7 @@
 # As root it installs what is missing; any other user is told the exact command.
 set -e
 PACKAGES="cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev fonts-liberation2 \
-libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb xauth xdotool imagemagick x11-utils valgrind"
+libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb xauth xdotool imagemagick x11-utils openbox valgrind"
 
 missing=""
 for p in $PACKAGES; do
