@@ -5,7 +5,7 @@
 #   e2e_app.sh SCENARIO PROGRAM SEND_CLOSE OUTPUT_DIR TWIN [SERVER_DIR [PROXY]]
 #
 # Scenarios: startup clock presets scroll about close close_running close_alt_f4 twin
-# lost_release about_keyboard accelerator_focus window_hints refused_connection
+# lost_release about_keyboard accelerator_focus fixed_window modal_dialog refused_connection
 # unsupported_depth (on the X server that xserver.sh started in SERVER_DIR: its depth and
 # window manager), display_lost (an X server of its own) and no_display (none).
 # TWIN renders the same session in the headless host; PROXY is a display that refuses its
@@ -792,26 +792,34 @@ scenario_accelerator_focus() {
     await same keys_0 keys_down $accel_readout "Down reaches the bar that had the keyboard before the box"
 }
 
-# What the window manager is told: the main window has a fixed size and offers only moving
-# and closing; the About box is a dialog, transient for the main window and modal to it.
-scenario_window_hints() {
-    local about hints
+# The main window has a fixed size: the window manager is told it offers only moving and
+# closing, and where it offers minimising anyway (openbox reads no hint against it), the
+# window does not stay minimised.
+scenario_fixed_window() {
+    local hints
     hints=$(xprop -id "$win" _MOTIF_WM_HINTS)
     grep -q '= 0x3, 0x24, ' <<<"$hints" || fail "the main window's Motif hints allow more than moving and closing: $hints"
     log "ok: the main window offers moving and closing only"
-    if [ "$WM" != none ]; then
-        hints=$(xprop -id "$win" _NET_WM_ALLOWED_ACTIONS)
-        grep -qE 'RESIZE|MAXIMIZE' <<<"$hints" && fail "the window manager offers resizing or maximising: $hints"
-        log "ok: $WM offers no resizing or maximising"
-        timeout 5 xdotool windowminimize "$win" || fail "cannot minimise"
-        sleep 0.3
-        await_viewable "$win" "the main window does not stay minimised"
-    fi
+    [ "$WM" != none ] || return 0
+    hints=$(xprop -id "$win" _NET_WM_ALLOWED_ACTIONS)
+    grep -qE 'RESIZE|MAXIMIZE' <<<"$hints" && fail "the window manager offers resizing or maximising: $hints"
+    log "ok: $WM offers no resizing or maximising"
+    timeout 5 xdotool windowminimize "$win" || fail "cannot minimise"
+    sleep 0.3
+    await_viewable "$win" "the main window does not stay minimised"
+    shot after
+    click $start_xy
+    await differ after running $start_rect "the main window takes clicks afterwards"
+}
+
+# The About box is a dialog, transient for the main window and modal to it; minimising it
+# leaves nothing open out of sight.
+scenario_modal_dialog() {
+    local about transient
     key alt+question
     await_about "Alt+?"
     xprop -id "$about" _NET_WM_WINDOW_TYPE | grep -q '_NET_WM_WINDOW_TYPE_DIALOG' || fail "the About box is not a dialog"
     xprop -id "$about" _NET_WM_STATE | grep -q '_NET_WM_STATE_MODAL' || fail "the About box is not modal"
-    local transient
     transient=$(xprop -id "$about" WM_TRANSIENT_FOR | awk '{print $NF}')
     [ -n "$transient" ] && [ $((transient)) -eq "$win" ] || fail "the About box is not transient for the main window ($transient)"
     log "ok: the About box is a modal dialog transient for the main window"
@@ -864,7 +872,7 @@ case $scenario in
         need_tools xdotool
         use_server
         scenario_refused_connection ;;
-    startup|clock|presets|scroll|about|close|close_running|close_alt_f4|twin|lost_release|about_keyboard|accelerator_focus|window_hints)
+    startup|clock|presets|scroll|about|close|close_running|close_alt_f4|twin|lost_release|about_keyboard|accelerator_focus|fixed_window|modal_dialog)
         need_tools xdotool import compare convert xwininfo xprop
         use_server
         start_program
