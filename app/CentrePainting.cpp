@@ -4,11 +4,10 @@
 
 #include "app/DemoApp.h"
 #include "flight/FormatSignificant.h"
+#include "resources/Pictures.h"
 
 namespace {
 
-constexpr int kLogoWidth = 199;
-constexpr int kLogoHeight = 157;
 constexpr int kLimitDigits = 4;
 
 constexpr const char* kMakerName = "Quorlan";
@@ -29,9 +28,15 @@ void DemoApp::PaintCentre(HDC dc) {
     const int PT = panelRects[0].top;
     const int PB = panelRects[0].bottom;
     const int BT = panelRects[1].top;
-    const int AT = BT + 85;
-    const int AH = CB - AT - 80;
+    // The signed bars' zero line and limits, and every bar's label, follow the bars.
+    const Rect& airspeedBar = valueBarRects[1];
+    const Rect& accelerationBar = valueBarRects[0];
+    const Rect& climbBar = valueBarRects[2];
+    const Rect& altitudeBar = valueBarRects[3];
+    const int AT = accelerationBar.top;
+    const int AH = accelerationBar.bottom - accelerationBar.top;
     const int YZ = AT + AH / 2;
+    constexpr int kLabelGap = 10;  // from a label's baseline to its bar
 
     auto text = [&](int x, int y, const char* s) {
         std::strcpy(textBuffer, s);
@@ -56,34 +61,34 @@ void DemoApp::PaintCentre(HDC dc) {
     LineTo(dc, W, BT - 1);
 
     // Zero line of the two signed bars: ticks beside them and a line between them.
-    MoveToEx(dc, CL + 89, YZ, nullptr);
-    LineTo(dc, CL + 95, YZ);
-    MoveToEx(dc, CL + 120, YZ, nullptr);
-    LineTo(dc, CR - 118, YZ);
-    MoveToEx(dc, CR - 92, YZ, nullptr);
-    LineTo(dc, CR - 86, YZ);
+    MoveToEx(dc, accelerationBar.left - 6, YZ, nullptr);
+    LineTo(dc, accelerationBar.left, YZ);
+    MoveToEx(dc, accelerationBar.right + 5, YZ, nullptr);
+    LineTo(dc, climbBar.left - 3, YZ);
+    MoveToEx(dc, climbBar.right + 3, YZ, nullptr);
+    LineTo(dc, climbBar.right + 9, YZ);
 
     SelectObject(dc, verticalLabelFont);
     SetTextAlign(dc, TA_CENTER | TA_BASELINE);
     SetTextColor(dc, labelTextColour);
-    text(CL + 15, YZ, "Airspeed");
-    text(CL + 85, YZ, "Acceleration rate");
-    text(CR - 125, YZ + 5, "Vertical speed");
-    text(CR - 55, YZ, "Altitude");
+    text(airspeedBar.left - kLabelGap, YZ, "Airspeed");
+    text(accelerationBar.left - kLabelGap, YZ, "Acceleration rate");
+    text(climbBar.left - kLabelGap, YZ + 5, "Vertical speed");
+    text(altitudeBar.left - kLabelGap, YZ, "Altitude");
 
     SelectObject(dc, labelFont);
     char limit[20] = "";
     FormatSignificant(flight.maxAcceleration, kLimitDigits, limit);
     const int maxClimb = int(flight.maxVerticalSpeed);
     auto limitText = [&](int x, int y, int length) { TextOutA(dc, x, y, textBuffer, length); };
-    limitText(CL + 110, AT + AH + 15, wsprintfA(textBuffer, "-%s", limit));
-    limitText(CL + 110, AT - 6, wsprintfA(textBuffer, "+%s", limit));
-    limitText(CR - 110, AT + AH + 15, wsprintfA(textBuffer, "-%d", maxClimb));
-    limitText(CR - 110, AT - 6, wsprintfA(textBuffer, "+%d", maxClimb));
+    limitText(accelerationBar.right - 5, AT + AH + 15, wsprintfA(textBuffer, "-%s", limit));
+    limitText(accelerationBar.right - 5, AT - 6, wsprintfA(textBuffer, "+%s", limit));
+    limitText(climbBar.left + 5, AT + AH + 15, wsprintfA(textBuffer, "-%d", maxClimb));
+    limitText(climbBar.left + 5, AT - 6, wsprintfA(textBuffer, "+%d", maxClimb));
 
     HDC logoDc = CreateCompatibleDC(dc);
     const HBITMAP displaced = SelectObject(logoDc, logoBitmap);
-    BitBlt(dc, MX - 99, (PT + PB) / 2 - 58, kLogoWidth, kLogoHeight, logoDc, 0, 0, SRCCOPY);
+    BitBlt(dc, MX - 99, (PT + PB) / 2 - 58, pictures::kLogoWidth, pictures::kLogoHeight, logoDc, 0, 0, SRCCOPY);
     SelectObject(logoDc, displaced);
     DeleteDC(logoDc);
 

@@ -15,8 +15,8 @@ public:
     // panel to be destroyed.
     HPEN nullPen;
     HBRUSH nullBrush;  // stock hollow brush: never deleted
-    COLORREF yellowTextColour = 0;
-    COLORREF labelTextColour = 0;
+    COLORREF yellowTextColour = {};
+    COLORREF labelTextColour = {};
     HPEN blackPen;
     HFONT labelFont;
     HFONT verticalLabelFont;
@@ -24,7 +24,7 @@ public:
     HPEN defaultPen;            // alias of blackPen
     HBRUSH defaultBrush;        // alias of nullBrush
     HFONT defaultFont;          // alias of labelFont
-    COLORREF defaultTextColour = 0;
+    COLORREF defaultTextColour = {};
     HPEN steelBluePen;
     HPEN darkPen;
     HPEN bluePen;
@@ -65,6 +65,7 @@ public:
     int panelHeight = 380;
     Rect panelRects[4];
     Rect centreRect;
+    Rect valueBarRects[4];  // the scroll bars, in their order; the centre column's labels follow them
     Rect airspeedArea;
     Rect conventionalAirspeedArea;
 

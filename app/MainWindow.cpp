@@ -1,25 +1,12 @@
 // The main window: layout, panels, controls, message routing and teardown.
+#include "app/MainWindow.h"
+
 #include "app/DemoApp.h"
 #include "app/WinMain.h"
 #include "resources/ResourceIds.h"
 #include "tapes/PanelSurfaces.h"
 
 namespace {
-
-// Child control identifiers.
-constexpr int kAccelerationBarId = 10010;
-constexpr int kAccelerationReadoutId = 10012;
-constexpr int kAirspeedBarId = 10020;
-constexpr int kAirspeedReadoutId = 10022;
-constexpr int kVerticalSpeedBarId = 10030;
-constexpr int kVerticalSpeedReadoutId = 10032;
-constexpr int kAltitudeBarId = 10040;
-constexpr int kAltitudeReadoutId = 10042;
-constexpr int kStartButtonId = 10110;
-constexpr int kResetButtonId = 10120;
-constexpr int kSettingsButtonId = 10130;
-constexpr int kStressButtonId = 10140;
-constexpr int kFirstPanelId = 12001;
 
 constexpr DWORD kVisibleButton = WS_CHILD | WS_VISIBLE;
 constexpr DWORD kHiddenButton = WS_CHILD;
@@ -64,6 +51,16 @@ void DemoApp::ComputeLayout(int width, int height) {
     panelRects[2] = Rect(width - panelWidth, 0, width, panelHeight);
     panelRects[3] = Rect(width - panelWidth, height - panelHeight, width, height);
     centreRect = Rect(panelWidth, 0, width - panelWidth, height);
+
+    // Full-range bars beside the centre column's edges, the signed two (zero in the middle)
+    // shorter, between them.
+    const int CL = centreRect.left;
+    const int CR = centreRect.right;
+    const int BT = panelRects[3].top;
+    valueBarRects[0] = Rect(CL + 95, BT + 85, CL + 95 + kBarWidth, height - 80);
+    valueBarRects[1] = Rect(CL + 25, BT + 55, CL + 25 + kBarWidth, height - 15);
+    valueBarRects[2] = Rect(CR - 115, BT + 85, CR - 115 + kBarWidth, height - 80);
+    valueBarRects[3] = Rect(CR - 45, BT + 55, CR - 45 + kBarWidth, height - 15);
 }
 
 int DemoApp::CreatePanels() {
@@ -85,7 +82,6 @@ int DemoApp::CreateControls() {
     const int CT = centreRect.top;
     const int CR = centreRect.right;
     const int CB = centreRect.bottom;
-    const int BT = panelRects[3].top;
     const int MX = (CL + CR) / 2;
     const int PH = panelHeight;
 
@@ -102,14 +98,15 @@ int DemoApp::CreateControls() {
                           kButtonWidth, kButtonHeight);
     settingsButton = create("BUTTON", "Settings", kHiddenButton, kSettingsButtonId, CR - 115, CT + 48,
                             kButtonWidth, kButtonHeight);
-    scrollBars[1] = create("SCROLLBAR", nullptr, kValueBar, kAirspeedBarId, CL + 25, BT + 55, kBarWidth,
-                           CB - (BT + 55) - 15);
-    scrollBars[0] = create("SCROLLBAR", nullptr, kValueBar, kAccelerationBarId, CL + 95, BT + 85,
-                           kBarWidth, CB - (BT + 85) - 80);
-    scrollBars[2] = create("SCROLLBAR", nullptr, kValueBar, kVerticalSpeedBarId, CR - 115, BT + 85,
-                           kBarWidth, CB - (BT + 85) - 80);
-    scrollBars[3] = create("SCROLLBAR", nullptr, kValueBar, kAltitudeBarId, CR - 45, BT + 55, kBarWidth,
-                           CB - (BT + 55) - 15);
+    auto createBar = [&](int index, int id) {
+        const Rect& r = valueBarRects[index];
+        scrollBars[index] = create("SCROLLBAR", nullptr, kValueBar, id, r.left, r.top, r.right - r.left,
+                                   r.bottom - r.top);
+    };
+    createBar(1, kAirspeedBarId);
+    createBar(0, kAccelerationBarId);
+    createBar(2, kVerticalSpeedBarId);
+    createBar(3, kAltitudeBarId);
     readouts[0] = create("STATIC", "4564", kVisibleReadout, kAccelerationReadoutId, CL + 50, CB - 35,
                          kReadoutWidth, kReadoutHeight);
     readouts[1] = create("STATIC", "4564", kHiddenReadout, kAirspeedReadoutId, CL + 50, CB + 35,

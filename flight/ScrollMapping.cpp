@@ -10,20 +10,24 @@ int TruncatePosition(double position) {
     return int(position + (position < 0 ? -kPositionTolerance : kPositionTolerance));
 }
 
+// part / whole, and 0 for a whole of 0: the limits and the range are all 0 until the first
+// preset sets them.
+double Share(double part, double whole) { return whole == 0 ? 0 : part / whole; }
+
 }  // namespace
 
 int FullRangePosition(float value, float maximum, int scrollRange) {
-    return TruncatePosition((1.0 - double(value) / double(maximum)) * scrollRange);
+    return TruncatePosition((1.0 - Share(value, maximum)) * scrollRange);
 }
 
 int HalfRangePosition(float value, float maximum, int scrollRange) {
-    return TruncatePosition((1.0 - double(value) / double(maximum)) * scrollRange * 0.5);
+    return TruncatePosition((1.0 - Share(value, maximum)) * scrollRange * 0.5);
 }
 
 float FullRangeValue(int position, float maximum, int scrollRange) {
-    return float((1.0 - double(position) / double(scrollRange)) * double(maximum));
+    return float((1.0 - Share(position, scrollRange)) * double(maximum));
 }
 
 float HalfRangeValue(int position, float maximum, int scrollRange) {
-    return float((1.0 - double(position) / double(scrollRange / 2)) * double(maximum));
+    return float((1.0 - Share(position, scrollRange / 2)) * double(maximum));
 }

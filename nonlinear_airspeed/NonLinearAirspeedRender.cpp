@@ -9,8 +9,6 @@
 namespace {
 
 constexpr COLORREF kTintColour = RGB(80, 75, 75);  // XORed over the linear zone
-constexpr COLORREF kReadoutTextColour = RGB(253, 252, 215);
-constexpr COLORREF kLinearLabelColour = RGB(254, 254, 254);
 constexpr COLORREF kScaleLabelColour = RGB(0, 0, 0);
 constexpr int kLabelStep = 5;         // the linear zone labels multiples of 5 knots
 
@@ -51,7 +49,7 @@ void NonLinearAirspeedTape::Render(HDC dc, Rect area) {
     DeleteObject(tint);
 
     SetTextAlign(dc, TA_RIGHT | TA_BASELINE);
-    SetTextColor(dc, kReadoutTextColour);
+    SetTextColor(dc, kCreamText);
     const HFONT previousFont = SelectObject(dc, demoApp.tapeFont16);
     DrawAirspeedReadout(dc, tape.right, c, airspeed, roundedAirspeed);
 
@@ -73,7 +71,7 @@ void NonLinearAirspeedTape::Render(HDC dc, Rect area) {
     const int lowerLabelRow = rowDown + (roundedAirspeed - lowerLabel - 1) * step;
 
     SetTextAlign(dc, TA_RIGHT | TA_TOP);
-    SetTextColor(dc, kLinearLabelColour);
+    SetTextColor(dc, kWhiteText);
     SelectObject(dc, demoApp.tapeFont12);
 
     const int tickLeft = tape.left + 7;

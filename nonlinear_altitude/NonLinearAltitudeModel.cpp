@@ -1,8 +1,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "nonlinear_altitude/AltitudeScale.h"
+#include "nonlinear_altitude/NonLinearAltitudeModel.h"
 #include "nonlinear_altitude/NonLinearAltitudeState.h"
-#include "nonlinear_altitude/NonLinearAltitudeTape.h"
 #include "tapes/TapeNumbers.h"
 
 int altitudeFeet = 0;
@@ -16,12 +17,9 @@ namespace {
 
 constexpr int kBandThresholds[] = {1000, 5000, 10000, 20000, 28000};
 constexpr int kNearGroundAltitude = 1150;
-constexpr double kLinearScale = 0.14;  // pixels per foot in the linear zones
 constexpr int kMarkerAltitude = 18000;
 // Above this every integer quantity of the scale (2 x A at most) still fits an int.
 constexpr float kMaxAltitude = 1e9f;
-// Square-root offset of a compressed zone: 0 at its edge.
-int R(int d, double k) { return d == 0 ? 0 : TruncToInt(std::sqrt(double(d)) * k); }
 
 bool IsMultiple(int v, int of) { return v % of == 0; }
 
@@ -31,8 +29,8 @@ struct Zones {
     int hi, lo;
     double kUp, kDown;
 
-    int Above(int v) const { return c - h - z - 1 - R(v - hi, kUp); }
-    int Below(int v) const { return c + h + z + R(lo - v, kDown); }
+    int Above(int v) const { return c - h - z - 1 - CompressedRows(v - hi, kUp); }
+    int Below(int v) const { return c + h + z + CompressedRows(lo - v, kDown); }
 };
 
 class TickAppender {
@@ -48,7 +46,7 @@ public:
             FormatTickText(e.text, value);
         ticks_.PushBack(e);
     }
-    void Label(int value, int y) { Add(NonLinearAltitudeTape::kScaleLabel, value, y, true); }
+    void Label(int value, int y) { Add(NonLinearAltitudeModel::kScaleLabel, value, y, true); }
 
 private:
     TickList& ticks_;
@@ -138,7 +136,7 @@ void AppendScaleLabels(TickAppender& out, const Zones& zn, int band, int a, int 
 
 }  // namespace
 
-int NonLinearAltitudeTape::LabelBand(int a) {
+int NonLinearAltitudeModel::LabelBand(int a) {
     int band = 0;
     for (const int threshold : kBandThresholds) {
         if (a < threshold)
@@ -148,9 +146,9 @@ int NonLinearAltitudeTape::LabelBand(int a) {
     return band;
 }
 
-int NonLinearAltitudeTape::TapeScaleTop(int a) { return a < 10000 ? 20000 : a < 30000 ? 2 * a : 60000; }
+int NonLinearAltitudeModel::TapeScaleTop(int a) { return a < 10000 ? 20000 : a < 30000 ? 2 * a : 60000; }
 
-void NonLinearAltitudeTape::Update(float altitude) {
+void NonLinearAltitudeModel::Update(float altitude) {
     if (!(altitude >= 0.0f && altitude <= kMaxAltitude))
         return;  // negative, not a number or beyond the scale arithmetic: keep the last state
     ticks.Clear();
@@ -173,9 +171,9 @@ void NonLinearAltitudeTape::Update(float altitude) {
     TickAppender out(ticks);
 
     for (int v = t100 - 100; v <= t100 + 400; v += 100)
-        out.Add(kNearAbove, v, TruncToInt((c - h) - (v - a) * kLinearScale + 5), IsMultiple(v, 200));
+        out.Add(kNearAbove, v, TruncToInt((c - h) - (v - a) * kLinearRowsPerFoot + 5), IsMultiple(v, 200));
 
-    auto nearBelowRow = [&](int v) { return TruncToInt((c + h) + (a - v) * kLinearScale - 5); };
+    auto nearBelowRow = [&](int v) { return TruncToInt((c + h) + (a - v) * kLinearRowsPerFoot - 5); };
     if (a > kNearGroundAltitude) {
         for (int v = l100 + 100; v >= l100 - 400; v -= 100) {
             if (v >= 0)
@@ -187,7 +185,7 @@ void NonLinearAltitudeTape::Update(float altitude) {
         nearGround = 1;
     }
 
-    Zones zn{c, h, z, t100 + 400, l100 - 400, 0.0, 0.0};
+    Zones zn{c, h, z, UpperZoneEdge(a), LowerZoneEdge(a), 0.0, 0.0};
     // Zero when a zone has no room beyond it; it is then never consulted in the flight range.
     if (vTop > zn.hi)
         zn.kUp = s / std::sqrt(double(vTop - zn.hi));
@@ -195,7 +193,7 @@ void NonLinearAltitudeTape::Update(float altitude) {
         zn.kDown = s / std::sqrt(double(zn.lo));
 
     if (a < kNearGroundAltitude) {
-        groundY = TruncToInt((c + h) + a * kLinearScale - 3);
+        groundY = TruncToInt((c + h) + a * kLinearRowsPerFoot - 3);
         if (groundY < c + h + 2)
             groundY = c + h + 2;
     } else {
@@ -205,12 +203,12 @@ void NonLinearAltitudeTape::Update(float altitude) {
     if (a10 - 90 < kMarkerAltitude && kMarkerAltitude < a10 + 90)
         markerY = -1;
     else if (zn.lo < kMarkerAltitude && kMarkerAltitude < zn.hi)
-        markerY = a < kMarkerAltitude ? TruncToInt((c - h) - (kMarkerAltitude - a) * kLinearScale + 4)
-                                      : TruncToInt((c + h) + (a - kMarkerAltitude) * kLinearScale - 2);
+        markerY = a < kMarkerAltitude ? TruncToInt((c - h) - (kMarkerAltitude - a) * kLinearRowsPerFoot + 4)
+                                      : TruncToInt((c + h) + (a - kMarkerAltitude) * kLinearRowsPerFoot - 2);
     else if (a < kMarkerAltitude)
-        markerY = c - h - z - R(std::abs(kMarkerAltitude - zn.hi), zn.kUp);
+        markerY = c - h - z - CompressedRows(std::abs(kMarkerAltitude - zn.hi), zn.kUp);
     else
-        markerY = c + h + z + R(std::abs(kMarkerAltitude - zn.lo), zn.kDown);
+        markerY = c + h + z + CompressedRows(std::abs(kMarkerAltitude - zn.lo), zn.kDown);
 
     AppendScaleLabels(out, zn, band, a, vTop);
 }

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr COLORREF kReadoutTextColour = RGB(254, 254, 254);
-constexpr COLORREF kLabelTextColour = RGB(253, 252, 215);
 constexpr int kDrumRows = 5;     // values written into the rolling two-digit window
 constexpr int kDrumPitch = 11;   // rows between two of them
 constexpr int kDrumStepFeet = 10;
@@ -28,7 +26,7 @@ void NonLinearAltitudeTape::Render(HDC dc) {
     const DefaultTextState saved(dc);
     CopyPicture(dc, area, background);
 
-    SetTextColor(dc, kReadoutTextColour);
+    SetTextColor(dc, kWhiteText);
     SetTextAlign(dc, TA_RIGHT | TA_BASELINE);
     DrawAltitudeHundreds(dc, right, c, hundreds);
 
@@ -44,7 +42,7 @@ void NonLinearAltitudeTape::Render(HDC dc) {
 
     SelectClipRgn(dc, nullptr);
     SelectObject(dc, demoApp.tapeFont12);
-    SetTextColor(dc, kLabelTextColour);
+    SetTextColor(dc, kCreamText);
     SetTextAlign(dc, TA_RIGHT | TA_TOP);
     SelectObject(dc, demoApp.darkPen);
     for (const TickEntry& entry : ticks) {

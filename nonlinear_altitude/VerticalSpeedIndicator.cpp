@@ -1,24 +1,21 @@
 #include <cmath>
 
 #include "app/DemoApp.h"
+#include "nonlinear_altitude/AltitudeScale.h"
 #include "nonlinear_altitude/NonLinearAltitudeState.h"
 #include "nonlinear_altitude/NonLinearAltitudeTape.h"
 #include "platform/gdi.h"
+#include "resources/Pictures.h"
 #include "tapes/PanelSurfaces.h"
 #include "tapes/TapeDrawing.h"
 #include "tapes/TapeNumbers.h"
 
 namespace {
 
-constexpr int kBoxWidth = 87;
-constexpr int kBoxHeight = 18;
-constexpr int kBoxHalfHeight = 9;
-constexpr double kLinearScale = 0.14;  // rows per foot in the linear zones
+using pictures::kBoxWidth;
+using pictures::kBoxHeight;
+constexpr int kBoxHalfHeight = kBoxHeight / 2;
 constexpr int kNearReadoutFeet = 11;   // a prediction this close to the tens sits on the readout
-constexpr COLORREF kSpeedTextColour = RGB(253, 252, 215);
-
-// Distance in rows of a value d feet into a compressed zone of factor k (d >= 0).
-int CompressedRows(double d, double k) { return d == 0 ? 0 : TruncToInt(std::sqrt(d) * k); }
 
 // The indicator's scale top: not the tape's own, which switches at other altitudes.
 int ScaleTop(int a) {
@@ -37,15 +34,15 @@ int BoxRow(const NonLinearAltitudeTape& tape, int a, int f) {
     const int z = tape.linearZoneLength;
     const int span = tape.halfSpan - z - h;
     const int a10 = a / 10 * 10;
-    const int hi = ((a + 110) / 100 + 4) * 100;
-    const int lo = ((a - 30) / 100 - 4) * 100;
+    const int hi = UpperZoneEdge(a);
+    const int lo = LowerZoneEdge(a);
     const int top = ScaleTop(a);
 
     int y;
     if (a10 - kNearReadoutFeet < f && f < a10 + kNearReadoutFeet) {
         y = c;
     } else if (lo < f && f < hi) {
-        y = f > a ? TruncToInt((c - h) - (f - a) * kLinearScale) : TruncToInt((c + h) + (a - f) * kLinearScale);
+        y = f > a ? TruncToInt((c - h) - (f - a) * kLinearRowsPerFoot) : TruncToInt((c + h) + (a - f) * kLinearRowsPerFoot);
     } else if (f > a) {
         // From 44490 ft up the scale top no longer lies above hi and the zone has no
         // extent: hi itself stays at the zone's edge and anything above it goes to the top,
@@ -92,7 +89,7 @@ void NonLinearAltitudeTape::Overlay(HDC dc, float altitude, float verticalSpeed,
     DeleteDC(picture);
 
     SelectObject(box, demoApp.tapeFont12);
-    SetTextColor(box, kSpeedTextColour);
+    SetTextColor(box, kCreamText);
     SetTextAlign(box, TA_RIGHT | TA_TOP);
     char text[32];
     TextOutA(box, 71, 2, text, wsprintfA(text, "%d/min", TruncToInt(verticalSpeed)));

@@ -3,11 +3,13 @@
 // operations the painting code calls. Every call validates its handles; a bad handle
 // makes the call do nothing (and return 0 / null).
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/handles.h"
 
 // A 32-bit pixel buffer, 0x00RRGGBB words, rows top to bottom. Also the window format.
+// Its size is in device pixels: N x N of them for each logical pixel at device scale N.
 // A window's surface may instead draw straight into memory the display owns (`external`,
 // with its own row stride); `pixels` then only keeps the size it had.
 struct Surface {
@@ -141,7 +143,7 @@ BOOL LineTo(HDC dc, int x, int y);  // the end point is not painted
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);
 COLORREF GetPixel(HDC dc, int x, int y);  // CLR_INVALID outside
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour);
-constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
+constexpr COLORREF CLR_INVALID = COLORREF(0xFFFFFFFF);
 
 // Text.
 BOOL TextOutA(HDC dc, int x, int y, const char* text, int length);
@@ -160,16 +162,29 @@ int wsprintfA(char* buffer, const char* format, ...) __attribute__((format(print
 // Services for the window system, the hosts and the tests.
 namespace gdi {
 
+// Device pixels per logical pixel along each axis, 1..4 (others are clamped). Every context,
+// bitmap and font applies it: callers keep working in logical pixels, surfaces are N times
+// larger, fonts are rasterized at N times their height. Set it before the first window or
+// object is created.
+constexpr int kMaxDeviceScale = 4;
+void SetDeviceScale(int scale);
+int DeviceScale();
+
+// For picture tests: while set, TextOutA fills each glyph's cell (its advance by the font's
+// ascent plus descent, grown to hold its ink) with this colour instead of drawing the glyph.
+void SetTextCellProbe(std::optional<COLORREF> colour);
+
 // A context that draws into an existing surface, translated by origin and confined to
-// bounds (surface coordinates). Used for window contexts; released with DeleteDC.
+// bounds (logical surface coordinates). Used for window contexts; released with DeleteDC.
 HDC CreateSurfaceDC(Surface* target, POINT origin, RECT bounds);
-// What a window context has written so far (surface coordinates; empty when nothing).
+// What a window context has written so far (logical surface coordinates, rounded outwards;
+// empty when nothing).
 RECT DrawnBounds(HDC dc);
 // Deletes every context that draws into `target`, for a surface about to be freed.
 void ReleaseSurfaceContexts(const Surface* target);
-// A bitmap holding a copy of width x height 0x00RRGGBB pixels.
+// A bitmap holding a copy of width x height 0x00RRGGBB logical pixels (each one N x N).
 HBITMAP CreateBitmapFromPixels(int width, int height, const uint32_t* pixels);
-// The pixels of a bitmap, or null for a bad handle.
+// The device pixels of a bitmap, or null for a bad handle.
 const Surface* BitmapSurface(HBITMAP bitmap);
 // The bitmap currently selected into a memory context (null for window contexts).
 HBITMAP SelectedBitmap(HDC dc);

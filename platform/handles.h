@@ -39,17 +39,25 @@ using INT_PTR = intptr_t;
 using WPARAM = uintptr_t;
 using LPARAM = intptr_t;
 using LRESULT = intptr_t;
-using COLORREF = uint32_t;  // 0x00BBGGRR
 
 constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;
 
+// Two colour formats, each with one constructor and its own type, so that one cannot be
+// passed where the other is expected: COLORREF (0x00BBGGRR), what the drawing calls take,
+// made by RGB; and the surface pixel (0x00RRGGBB, the window format), made by SurfaceRgb.
+enum class COLORREF : uint32_t {};
+
 constexpr COLORREF RGB(int r, int g, int b) {
-    return COLORREF(r & 0xFF) | (COLORREF(g & 0xFF) << 8) | (COLORREF(b & 0xFF) << 16);
+    return COLORREF(uint32_t(r & 0xFF) | (uint32_t(g & 0xFF) << 8) | (uint32_t(b & 0xFF) << 16));
 }
-constexpr int GetRValue(COLORREF c) { return int(c & 0xFF); }
-constexpr int GetGValue(COLORREF c) { return int((c >> 8) & 0xFF); }
-constexpr int GetBValue(COLORREF c) { return int((c >> 16) & 0xFF); }
+constexpr int GetRValue(COLORREF c) { return int(uint32_t(c) & 0xFF); }
+constexpr int GetGValue(COLORREF c) { return int((uint32_t(c) >> 8) & 0xFF); }
+constexpr int GetBValue(COLORREF c) { return int((uint32_t(c) >> 16) & 0xFF); }
+
+constexpr uint32_t SurfaceRgb(int r, int g, int b) {
+    return (uint32_t(r & 0xFF) << 16) | (uint32_t(g & 0xFF) << 8) | uint32_t(b & 0xFF);
+}
 
 constexpr WORD LOWORD(uintptr_t v) { return WORD(v & 0xFFFF); }
 constexpr WORD HIWORD(uintptr_t v) { return WORD((v >> 16) & 0xFFFF); }

@@ -9,12 +9,12 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-constexpr uint32_t kColumnGrey = Rgb(190, 190, 190);  // the centre column around the logo
-constexpr uint32_t kNavyTop = Rgb(24, 42, 92);
-constexpr uint32_t kNavyBottom = Rgb(8, 16, 44);
-constexpr uint32_t kGold = Rgb(226, 182, 72);
-constexpr uint32_t kSilver = Rgb(226, 231, 240);
-constexpr uint32_t kSkyBlue = Rgb(112, 168, 228);
+constexpr uint32_t kColumnGrey = SurfaceRgb(190, 190, 190);  // the centre column around the logo
+constexpr uint32_t kNavyTop = SurfaceRgb(24, 42, 92);
+constexpr uint32_t kNavyBottom = SurfaceRgb(8, 16, 44);
+constexpr uint32_t kGold = SurfaceRgb(226, 182, 72);
+constexpr uint32_t kSilver = SurfaceRgb(226, 231, 240);
+constexpr uint32_t kSkyBlue = SurfaceRgb(112, 168, 228);
 
 // Capital letters drawn with strokes; each returns its width. (x, y) is the top-left of a
 // cell `height` high.
@@ -108,14 +108,14 @@ void PaintEmblem(PixelPainter& p, double cx, double cy) {
 }
 
 // Classic 16-colour palette entries used by the icon.
-constexpr uint32_t kIconBlack = Rgb(0, 0, 0);
-constexpr uint32_t kIconNavy = Rgb(0, 0, 128);
-constexpr uint32_t kIconGrey = Rgb(128, 128, 128);
-constexpr uint32_t kIconSilver = Rgb(192, 192, 192);
-constexpr uint32_t kIconWhite = Rgb(255, 255, 255);
-constexpr uint32_t kIconRed = Rgb(255, 0, 0);
-constexpr uint32_t kIconLime = Rgb(0, 255, 0);
-constexpr uint32_t kIconYellow = Rgb(255, 255, 0);
+constexpr uint32_t kIconBlack = SurfaceRgb(0, 0, 0);
+constexpr uint32_t kIconNavy = SurfaceRgb(0, 0, 128);
+constexpr uint32_t kIconGrey = SurfaceRgb(128, 128, 128);
+constexpr uint32_t kIconSilver = SurfaceRgb(192, 192, 192);
+constexpr uint32_t kIconWhite = SurfaceRgb(255, 255, 255);
+constexpr uint32_t kIconRed = SurfaceRgb(255, 0, 0);
+constexpr uint32_t kIconLime = SurfaceRgb(0, 255, 0);
+constexpr uint32_t kIconYellow = SurfaceRgb(255, 255, 0);
 
 void PaintIcon32(PixelPainter& p) {
     p.FillBox(0, 0, 31, 31, kIconNavy);

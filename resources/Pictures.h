@@ -9,23 +9,23 @@ namespace pictures {
 // Tape backgrounds: 59 x 362.
 constexpr int kTapeWidth = 59;
 constexpr int kTapeHeight = 362;
-constexpr uint32_t kTapeBody = Rgb(100, 100, 95);
-constexpr uint32_t kFrameLine = Rgb(65, 65, 65);    // outer and inner line of the frame
-constexpr uint32_t kFrameMiddle = Rgb(55, 55, 55);  // middle line of the frame, separators
-constexpr uint32_t kBevelLight = Rgb(140, 140, 140);
-constexpr uint32_t kBevelDark = Rgb(75, 75, 75);
-constexpr uint32_t kWindowBlack = Rgb(0, 0, 0);
-constexpr uint32_t kHatchGreen = Rgb(0, 128, 0);
-constexpr uint32_t kBlueBand = Rgb(63, 92, 122);
+constexpr uint32_t kTapeBody = SurfaceRgb(100, 100, 95);
+constexpr uint32_t kFrameLine = SurfaceRgb(65, 65, 65);    // outer and inner line of the frame
+constexpr uint32_t kFrameMiddle = SurfaceRgb(55, 55, 55);  // middle line of the frame, separators
+constexpr uint32_t kBevelLight = SurfaceRgb(140, 140, 140);
+constexpr uint32_t kBevelDark = SurfaceRgb(75, 75, 75);
+constexpr uint32_t kWindowBlack = SurfaceRgb(0, 0, 0);
+constexpr uint32_t kHatchGreen = SurfaceRgb(0, 128, 0);
+constexpr uint32_t kBlueBand = SurfaceRgb(63, 92, 122);
 // What shows beyond the rounded corners: the panel background the tapes are drawn on.
-constexpr uint32_t kPanelGrey = Rgb(230, 230, 230);
+constexpr uint32_t kPanelGrey = SurfaceRgb(230, 230, 230);
 
 // Vertical speed box: 87 x 18.
 constexpr int kBoxWidth = 87;
 constexpr int kBoxHeight = 18;
-constexpr uint32_t kBoxWhite = Rgb(255, 255, 255);
-constexpr uint32_t kBoxGrey = Rgb(128, 128, 128);
-constexpr uint32_t kArrowGrey = Rgb(30, 30, 30);
+constexpr uint32_t kBoxWhite = SurfaceRgb(255, 255, 255);
+constexpr uint32_t kBoxGrey = SurfaceRgb(128, 128, 128);
+constexpr uint32_t kArrowGrey = SurfaceRgb(30, 30, 30);
 
 constexpr int kLogoWidth = 199;
 constexpr int kLogoHeight = 157;

@@ -49,7 +49,7 @@ void PixelPainter::Blend(int x, int y, uint32_t colour, double coverage) {
     auto mix = [&](int shift) {
         return int(std::lround(Channel(old, shift) * (1 - coverage) + Channel(colour, shift) * coverage));
     };
-    Set(x, y, Rgb(mix(16), mix(8), mix(0)));
+    Set(x, y, SurfaceRgb(mix(16), mix(8), mix(0)));
 }
 
 void PixelPainter::FillBox(int x0, int y0, int x1, int y1, uint32_t colour) {
@@ -123,7 +123,7 @@ void PixelPainter::RoundedBox(double x0, double y0, double x1, double y1, double
         auto mix = [&](int shift) {
             return int(std::lround(Channel(top, shift) * (1 - t) + Channel(bottom, shift) * t));
         };
-        const uint32_t colour = Rgb(mix(16), mix(8), mix(0));
+        const uint32_t colour = SurfaceRgb(mix(16), mix(8), mix(0));
         Shape(x0, y, x1, y, colour, [&](double x, double py) {
             if (int(py) != y) return 1.0;
             const double qx = std::max(std::fabs(x - cx) - hx, 0.0);

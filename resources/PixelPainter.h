@@ -6,10 +6,6 @@
 
 #include "platform/resources.h"
 
-constexpr uint32_t Rgb(int r, int g, int b) {
-    return (uint32_t(r & 0xFF) << 16) | (uint32_t(g & 0xFF) << 8) | uint32_t(b & 0xFF);
-}
-
 class PixelPainter {
 public:
     PixelPainter(int width, int height, uint32_t background);

@@ -1,12 +1,59 @@
 #!/bin/sh
-# Installs the Debian packages the build, the tests and the demo need.
+# Installs the Debian packages one purpose needs:
+#   setup.sh run      building and running the program (the default)
+#   setup.sh package  that, and building the Debian package
+#   setup.sh test     everything the tests need (a superset of the others)
 # As root it installs what is missing; any other user is told the exact command.
+# The lists hold one package a line.
 set -e
-PACKAGES="cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev fonts-liberation2 \
-libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb xauth xdotool imagemagick x11-utils openbox valgrind"
+
+run_packages="
+cmake
+ninja-build
+g++
+pkg-config
+libsdl2-dev
+libfreetype-dev
+libpng-dev
+libx11-dev
+fonts-liberation2
+"
+
+package_packages="
+dpkg-dev
+file
+"
+
+test_packages="
+libgtest-dev
+libgmock-dev
+libbenchmark-dev
+xvfb
+xauth
+xdotool
+imagemagick
+x11-utils
+openbox
+valgrind
+emscripten
+nodejs
+chromium
+libwebp-dev
+lintian
+desktop-file-utils
+appstream
+man-db
+"
+
+case "${1:-run}" in
+    run) wanted=$run_packages ;;
+    package) wanted="$run_packages $package_packages" ;;
+    test) wanted="$run_packages $package_packages $test_packages" ;;
+    *) echo "usage: $0 [run|package|test]" >&2; exit 2 ;;
+esac
 
 missing=""
-for p in $PACKAGES; do
+for p in $wanted; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
         missing="$missing $p"
     fi
@@ -16,8 +63,8 @@ done
 if [ "$(id -u)" -eq 0 ]; then
     echo "Installing missing packages:$missing"
     export DEBIAN_FRONTEND=noninteractive
-    apt-get update -q
-    apt-get install -y -q $missing
+    apt-get -o DPkg::Lock::Timeout=600 update -q
+    apt-get -o DPkg::Lock::Timeout=600 install -y -q $missing
 else
     echo "Missing Debian packages:$missing" >&2
     echo "Install them with:" >&2

@@ -17,7 +17,6 @@ namespace {
 constexpr int kSpeedMarginKnots = 40;    // knots of scale drawn beyond each end of the range
 constexpr float kKnotsPerTapeHeight = 0.0125f;  // 1/80: the tape shows 80 knots
 constexpr int kTickStepKnots = 10;
-constexpr COLORREF kReadoutTextColour = RGB(253, 252, 215);
 constexpr COLORREF kLabelTextColour = RGB(0, 0, 0);
 
 // Row of a speed in the pre-rendered scale; the product is taken in single precision.
@@ -144,7 +143,7 @@ void ConventionalAirspeedTape::Render(float airspeed, HDC surface) {
 
     const UINT previousAlign = SetTextAlign(surface, TA_RIGHT | TA_BASELINE);
     const int previousMode = SetBkMode(surface, TRANSPARENT);
-    const COLORREF previousColour = SetTextColor(surface, kReadoutTextColour);
+    const COLORREF previousColour = SetTextColor(surface, kCreamText);
     const HFONT previousFont = SelectObject(surface, demoApp.tapeFont16);
 
     DrawAirspeedReadout(surface, r.right, centreY, currentAirspeed, roundedAirspeed);

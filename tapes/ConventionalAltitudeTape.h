@@ -1,15 +1,8 @@
 #pragma once
-// The conventional altitude tape: an even scale of ticks and labels rebuilt on every Update.
-#include "tapes/TapeBase.h"
+// The conventional altitude tape: its model's even scale, drawn with the readout drum.
+#include "tapes/ConventionalAltitudeModel.h"
 
-class ConventionalAltitudeTape : public TapeBase {
+class ConventionalAltitudeTape : public ConventionalAltitudeModel {
 public:
-    // Tick list kinds.
-    static constexpr int32_t kLabel = 0;
-    static constexpr int32_t kTickMark = 5000;
-
-    void Init(HDC dc, Rect area, HBITMAP background) override { InitAltitudeTape(dc, area, background); }
-    void Update(float altitude) override;
     void Render(HDC dc) override;
-    void Overlay(HDC, float, float, int, int) override {}
 };

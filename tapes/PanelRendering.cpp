@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "app/DemoApp.h"
+#include "resources/Pictures.h"
 #include "tapes/PanelSurfaces.h"
 #include "tapes/TapeObjects.h"
 
@@ -19,8 +20,6 @@ HRGN lowerGroundClip;
 namespace {
 
 constexpr int kPanelCount = 4;
-constexpr int kReadoutSurfaceWidth = 87;
-constexpr int kReadoutSurfaceHeight = 18;
 constexpr int kAirspeedCopyX = 0;
 constexpr int kAirspeedCopyY = 2;
 constexpr int kAltitudeCopyX = 120;
@@ -119,7 +118,7 @@ void DemoApp::ConfigureTapes(HINSTANCE appInstance) {
     conventionalAltitudeTape.Update(WholeFeet(flight.altitude));
 
     altitudeSurface = CreateSurface(windowDc, nonLinearAltitudeArea.Width(), nonLinearAltitudeArea.Height());
-    readoutSurface = CreateSurface(windowDc, kReadoutSurfaceWidth, kReadoutSurfaceHeight);
+    readoutSurface = CreateSurface(windowDc, pictures::kBoxWidth, pictures::kBoxHeight);
     ReleaseDC(mainWindow, windowDc);
 }
 

@@ -5,6 +5,11 @@
 #include "tapes/Rect.h"
 #include "tapes/TickList.h"
 
+// Text colours on the tape bodies: cream for the airspeed readouts, the altitude labels and
+// the vertical speed; near-white for the altitude readouts and the airspeed linear zone labels.
+constexpr COLORREF kCreamText = RGB(253, 252, 215);
+constexpr COLORREF kWhiteText = RGB(254, 254, 254);
+
 // A value as "%d", or as "%02d" for the two-digit windows of the altitude readouts.
 void TextOutNumber(HDC dc, int x, int y, int value);
 void TextOutTwoDigits(HDC dc, int x, int y, int value);

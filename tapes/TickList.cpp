@@ -32,6 +32,8 @@ void TickList::PushBack(const TickEntry& entry) {
 }
 
 TickList::Node* TickList::Erase(Node* node) {
+    if (node == head)
+        return head;
     Node* following = node->next;
     node->prev->next = following;
     following->prev = node->prev;

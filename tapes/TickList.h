@@ -59,6 +59,7 @@ public:
 
     void PushBack(const TickEntry& entry);
     // Unlinks and frees the node; returns the node that followed it (the sentinel after the last).
+    // The sentinel itself is never freed: erasing it changes nothing and returns it.
     Node* Erase(Node* node);
     void Clear();
 

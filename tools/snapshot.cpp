@@ -1,5 +1,5 @@
 // Renders the whole window in the headless host and writes it as a PNG:
-//   snapshot --preset none|reset|stress [--scroll ACC,AIR,VS,ALT] [--ticks N] --out FILE
+//   snapshot --preset none|reset|stress [--scroll ACC,AIR,VS,ALT] [--ticks N] [--scale N] --out FILE
 // "none" keeps the start-up state (clock stopped); a preset is pressed as its button would
 // be (which starts the clock), the scroll bars
 // are then set to the given thumb positions, and N clock ticks of 20 ms are run.
@@ -9,7 +9,9 @@
 #include <string>
 
 #include "app/DemoApp.h"
+#include "app/MainWindow.h"
 #include "app/WinMain.h"
+#include "platform/gdi.h"
 #include "platform/host.h"
 #include "platform/gdi/png.h"
 #include "platform/resources.h"
@@ -17,8 +19,6 @@
 
 namespace {
 
-constexpr int kResetButtonId = 10120;
-constexpr int kStressButtonId = 10140;
 constexpr int kScrollBarCount = 4;
 constexpr int kMaxTicks = 1000000;
 constexpr int kLeaveAlone = -1;
@@ -28,20 +28,28 @@ struct Options {
     int presetButton = 0;
     int scroll[kScrollBarCount] = {kLeaveAlone, kLeaveAlone, kLeaveAlone, kLeaveAlone};
     long ticks = 0;
+    long scale = 1;
+    bool help = false;
     std::string out;
 };
 
-int Usage(const char* program, const char* problem) {
-    std::fprintf(stderr,
-                 "%s: %s\n"
-                 "usage: %s --preset none|reset|stress [--scroll ACC,AIR,VS,ALT] [--ticks N] --out FILE\n"
+void PrintUsage(FILE* to, const char* program) {
+    std::fprintf(to,
+                 "usage: %s --preset none|reset|stress [--scroll ACC,AIR,VS,ALT] [--ticks N] [--scale N] --out FILE\n"
+                 "Renders the program's window in memory and writes it as a PNG.\n"
                  "  --preset   none keeps the start-up state; reset or stress presses that button\n"
                  "             (which starts the clock)\n"
                  "  --scroll   thumb positions 0..200 of the acceleration, airspeed, vertical speed\n"
                  "             and altitude bars; '-' leaves a bar where it is\n"
                  "  --ticks    clock ticks of 20 ms to run before the picture is taken (default 0)\n"
-                 "  --out      the PNG file to write\n",
-                 program, problem, program);
+                 "  --scale    device pixels per pixel, 1..4 (default 1)\n"
+                 "  --out      the PNG file to write\n"
+                 "  --help     print this help and exit\n",
+                 program);
+}
+
+int Usage(const char* program, const char* problem) {
+    std::fprintf(stderr, "%s: %s; try '%s --help'\n", program, problem, program);
     return 2;
 }
 
@@ -79,6 +87,10 @@ bool ParseScroll(const char* text, int (&positions)[kScrollBarCount]) {
 std::string Parse(int argc, char** argv, Options* options) {
     for (int i = 1; i < argc; ++i) {
         const char* option = argv[i];
+        if (std::strcmp(option, "--help") == 0 || std::strcmp(option, "-h") == 0) {
+            options->help = true;
+            return {};
+        }
         if (i + 1 >= argc)
             return std::string("missing value after ") + option;
         const char* value = argv[++i];
@@ -97,6 +109,9 @@ std::string Parse(int argc, char** argv, Options* options) {
         } else if (std::strcmp(option, "--ticks") == 0) {
             if (!ParseInt(value, 0, kMaxTicks, &options->ticks))
                 return std::string("bad tick count '") + value + "'";
+        } else if (std::strcmp(option, "--scale") == 0) {
+            if (!ParseInt(value, 1, gdi::kMaxDeviceScale, &options->scale))
+                return std::string("bad scale '") + value + "'";
         } else if (std::strcmp(option, "--out") == 0) {
             options->out = value;
         } else {
@@ -117,7 +132,12 @@ int main(int argc, char** argv) {
     const std::string problem = Parse(argc, argv, &options);
     if (!problem.empty())
         return Usage(argv[0], problem.c_str());
+    if (options.help) {
+        PrintUsage(stdout, argv[0]);
+        return 0;
+    }
 
+    gdi::SetDeviceScale(int(options.scale));
     host::StartHeadless();
     const HINSTANCE instance = GetModuleHandleA(nullptr);
     RegisterResourceTable(instance, &ProgramResources());

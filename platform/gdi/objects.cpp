@@ -12,11 +12,26 @@ constexpr int kMaxFontEm = 512;
 constexpr int kDefaultFontEm = 12;
 constexpr int kGuiFontEm = 11;
 
+
 uint32_t AddBrush(Objects& o, bool hollow, uint32_t colour, bool stock) {
     return o.brushes.Add(std::make_unique<Brush>(Brush{hollow, colour}), stock);
 }
 uint32_t AddPen(Objects& o, bool null, uint32_t colour, bool stock) {
     return o.pens.Add(std::make_unique<Pen>(Pen{null, 1, colour}), stock);
+}
+
+// Logical pixels into a device surface, each one repeated over `scale` x `scale`.
+void CopyScaledUp(const uint32_t* pixels, int width, int height, int scale, Surface& out) {
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* src = pixels + size_t(y) * size_t(width);
+        uint32_t* first = out.Row(y * scale);
+        if (scale == 1) {
+            std::transform(src, src + width, first, [](uint32_t p) { return p & 0x00FFFFFFu; });
+            continue;
+        }
+        for (int x = 0; x < width; ++x) std::fill_n(first + size_t(x) * scale, scale, src[x] & 0x00FFFFFFu);
+        for (int k = 1; k < scale; ++k) std::copy_n(first, out.width, out.Row(y * scale + k));
+    }
 }
 
 std::unique_ptr<Bitmap> MakeBitmap(int width, int height) {
@@ -50,23 +65,36 @@ Objects& Registry() {
 
 ClipRect ClipLogical(const Target& target, int64_t left, int64_t top, int64_t right, int64_t bottom) {
     const ClipRect& c = target.clip;
+    const int64_t s = target.scale;
     ClipRect r;
-    r.left = int(std::clamp<int64_t>(left + target.originX, c.left, c.right));
-    r.right = int(std::clamp<int64_t>(right + target.originX, c.left, c.right));
-    r.top = int(std::clamp<int64_t>(top + target.originY, c.top, c.bottom));
-    r.bottom = int(std::clamp<int64_t>(bottom + target.originY, c.top, c.bottom));
+    r.left = int(std::clamp<int64_t>(left * s + target.originX, c.left, c.right));
+    r.right = int(std::clamp<int64_t>(right * s + target.originX, c.left, c.right));
+    r.top = int(std::clamp<int64_t>(top * s + target.originY, c.top, c.bottom));
+    r.bottom = int(std::clamp<int64_t>(bottom * s + target.originY, c.top, c.bottom));
     return r;
 }
+
+namespace {
+
+// A logical rectangle in device pixels, limited to the device rectangle `within`.
+ClipRect ToDevice(const RECT& r, int64_t scale, const ClipRect& within) {
+    return ClipRect{int(std::clamp<int64_t>(r.left * scale, within.left, within.right)),
+                    int(std::clamp<int64_t>(r.top * scale, within.top, within.bottom)),
+                    int(std::clamp<int64_t>(r.right * scale, within.left, within.right)),
+                    int(std::clamp<int64_t>(r.bottom * scale, within.top, within.bottom))};
+}
+
+}  // namespace
 
 bool ResolveTarget(HDC dc, Context*& context, Target& target, Access access) {
     Objects& o = Registry();
     context = o.contexts.Find(dc.value);
     if (!context) return false;
+    const int scale = Scale();
     Surface* surface = context->target;
     ClipRect clip;
     if (surface) {
-        clip = {std::max(0, context->bounds.left), std::max(0, context->bounds.top),
-                std::min(surface->width, context->bounds.right), std::min(surface->height, context->bounds.bottom)};
+        clip = ToDevice(context->bounds, scale, ClipRect{0, 0, surface->width, surface->height});
     } else {
         Bitmap* bitmap = o.bitmaps.FindSelected(context->bitmap);
         if (!bitmap) return false;
@@ -74,19 +102,15 @@ bool ResolveTarget(HDC dc, Context*& context, Target& target, Access access) {
         clip = {0, 0, surface->width, surface->height};
         if (access == Access::Draw && context->bitmap == o.defaultBitmap) clip = {};
     }
-    if (access != Access::Source && context->clipped) {
-        clip.left = std::max<int>(clip.left, context->clip.left);
-        clip.top = std::max<int>(clip.top, context->clip.top);
-        clip.right = std::min<int>(clip.right, context->clip.right);
-        clip.bottom = std::min<int>(clip.bottom, context->clip.bottom);
-    }
+    if (access != Access::Source && context->clipped && !clip.Empty()) clip = ToDevice(context->clip, scale, clip);
     // Surfaces whose pixel buffer does not match their size are treated as empty.
     if (clip.Empty() || (!surface->external && surface->pixels.size() < size_t(surface->width) * size_t(surface->height)))
         clip = {};
     target.pixels = surface->Data();
     target.stride = surface->Stride();
-    target.originX = context->origin.x;
-    target.originY = context->origin.y;
+    target.originX = int64_t(context->origin.x) * scale;
+    target.originY = int64_t(context->origin.y) * scale;
+    target.scale = scale;
     target.clip = clip;
     target.drawn = (access == Access::Draw && context->target) ? &context->drawn : nullptr;
     return true;
@@ -275,7 +299,9 @@ HDC CreateSurfaceDC(Surface* target, POINT origin, RECT bounds) {
 RECT DrawnBounds(HDC dc) {
     const Context* context = Registry().contexts.Find(dc.value);
     if (!context || context->drawn.Empty()) return RECT{};
-    return RECT{context->drawn.left, context->drawn.top, context->drawn.right, context->drawn.bottom};
+    const ClipRect& d = context->drawn;
+    const int s = Scale();
+    return RECT{d.left / s, d.top / s, (d.right + s - 1) / s, (d.bottom + s - 1) / s};
 }
 
 void ReleaseSurfaceContexts(const Surface* target) {
@@ -286,19 +312,18 @@ void ReleaseSurfaceContexts(const Surface* target) {
 }
 
 HBITMAP CreateBitmapFromPixels(int width, int height, const uint32_t* pixels) {
-    if (width < 0 || height < 0 || width > kMaxBitmapSide || height > kMaxBitmapSide) return HBITMAP();
+    const int s = Scale();
+    if (width < 0 || height < 0 || width > kMaxBitmapSide / s || height > kMaxBitmapSide / s) return HBITMAP();
     std::unique_ptr<Bitmap> bitmap;
     try {
-        bitmap = MakeBitmap(width, height);
+        bitmap = MakeBitmap(width * s, height * s);
     } catch (const std::bad_alloc&) {
         return HBITMAP();
     }
-    if (pixels) {
-        std::transform(pixels, pixels + bitmap->surface.pixels.size(), bitmap->surface.pixels.begin(),
-                       [](uint32_t p) { return p & 0x00FFFFFFu; });
-    }
+    if (pixels) CopyScaledUp(pixels, width, height, s, bitmap->surface);
     return HBITMAP(Registry().bitmaps.Add(std::move(bitmap)));
 }
+
 
 const Surface* BitmapSurface(HBITMAP handle) {
     Bitmap* bitmap = Registry().bitmaps.Find(handle.value);

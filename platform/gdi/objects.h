@@ -29,7 +29,11 @@ struct Font {
     int em = 12;  // em height in pixels
     bool bold = false;
     int quarterTurns = 0;  // counter-clockwise rotation in steps of 90 degrees
-    Strike* strike = nullptr;  // resolved on first use; strikes live as long as the cache
+    // Resolved on first use, for the device scale of that moment; strikes live as long as
+    // the cache. `strike` lays text out in logical pixels, `deviceStrike` gives the ink.
+    Strike* strike = nullptr;
+    Strike* deviceStrike = nullptr;
+    int strikeScale = 0;
 };
 
 struct Bitmap {
@@ -60,21 +64,29 @@ struct ClipRect {
     }
 };
 
+// Device pixels per logical pixel (gdi::DeviceScale), and the text cell probe's pixel; read
+// on every call, so inline.
+extern int deviceScale;
+extern std::optional<uint32_t> textCellProbe;
+inline int Scale() { return deviceScale; }
+inline const std::optional<uint32_t>& TextCellProbe() { return textCellProbe; }
+
+// A context's geometry is logical: the device scale is applied when it is resolved to a Target.
 struct Context {
     Surface* target = nullptr;  // window contexts draw here; memory contexts use `bitmap`
-    POINT origin;  // logical (0, 0) in target coordinates
+    POINT origin;  // logical (0, 0) in logical target coordinates
     RECT bounds;  // window contexts: the part of the target they may touch
     uint32_t pen = 0;
     uint32_t brush = 0;
     uint32_t font = 0;
     uint32_t bitmap = 0;  // memory contexts only
-    COLORREF textColour = 0;
+    COLORREF textColour = RGB(0, 0, 0);
     UINT textAlign = TA_LEFT | TA_TOP;
     int bkMode = OPAQUE;
     POINT position;
     bool clipped = false;
-    RECT clip;  // target coordinates, valid when `clipped`
-    ClipRect drawn;  // window contexts: what has been written so far, so only that is presented
+    RECT clip;  // logical target coordinates, valid when `clipped`
+    ClipRect drawn;  // window contexts: device pixels written so far, so only that is presented
 };
 
 // Handle value: kind in bits 29..31, generation in bits 16..28, slot in bits 0..15.
@@ -209,17 +221,17 @@ struct Objects {
 Objects& Registry();
 
 // 0x00BBGGRR <-> 0x00RRGGBB.
-constexpr uint32_t ToPixel(COLORREF c) {
-    return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
-}
-constexpr COLORREF ToColour(uint32_t p) { return ToPixel(p); }
+constexpr uint32_t ToPixel(COLORREF c) { return SurfaceRgb(GetRValue(c), GetGValue(c), GetBValue(c)); }
+constexpr COLORREF ToColour(uint32_t p) { return RGB(int(p >> 16), int(p >> 8), int(p)); }
 
-// Where a context draws: the pixels, its origin and the clip in target coordinates.
+// Where a context draws: the pixels, its origin and the clip in device coordinates, and the
+// device pixels per logical pixel.
 struct Target {
     uint32_t* pixels = nullptr;
     size_t stride = 0;  // pixels per row
     int64_t originX = 0;
     int64_t originY = 0;
+    int scale = 1;
     ClipRect clip;
     ClipRect* drawn = nullptr;  // window contexts: grows with every write
 };
@@ -237,7 +249,8 @@ enum class Access { Draw, Read, Source };
 // Resolves a context; false for a bad handle. The clip may be empty.
 bool ResolveTarget(HDC dc, Context*& context, Target& target, Access access = Access::Draw);
 
-// Intersects a logical rectangle (64-bit, half-open) translated by the origin with the clip.
+// Intersects a logical rectangle (64-bit, half-open), scaled to device pixels and translated
+// by the origin, with the clip.
 ClipRect ClipLogical(const Target& target, int64_t left, int64_t top, int64_t right, int64_t bottom);
 
 }  // namespace gdi::detail

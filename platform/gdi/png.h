@@ -1,5 +1,5 @@
 #pragma once
-// Writes a surface as an 8-bit RGB PNG (stored, uncompressed deflate blocks).
+// Writes a surface as a compressed 8-bit RGB PNG.
 #include "platform/gdi.h"
 
 bool WritePng(const Surface& surface, const char* path);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <cwchar>
 
 #include "platform/gdi/objects.h"
 
@@ -30,16 +29,36 @@ void CombineRow(uint32_t* dst, const uint32_t* src, int width, Op op) {
     for (; x < width; ++x) dst[x] = op(dst[x], src[x]);
 }
 
-// wmemset stores 32-bit units with the C library's widest moves (wchar_t is 32 bits here).
-static_assert(sizeof(wchar_t) == sizeof(uint32_t));
+// Stores go through memcpy, which may write any object, so the pixels are only ever
+// uint32_t to the compiler (a wide-character fill over them would break the aliasing rule).
+// Eight pixels a store (32-byte stores where the processor has them): an unaligned store at
+// each end, aligned ones between, so that none of those straddles a cache line.
+using Octet = uint32_t __attribute__((vector_size(32)));
+
+__attribute__((target_clones("avx2", "default"))) void FillRow(uint32_t* row, int width, uint32_t colour) {
+    if (width < 8) {
+        for (int x = 0; x < width; ++x) row[x] = colour;
+        return;
+    }
+    const Octet pattern = {colour, colour, colour, colour, colour, colour, colour, colour};
+    uint32_t* const end = row + width;
+    std::memcpy(row, &pattern, sizeof pattern);
+    std::memcpy(end - 8, &pattern, sizeof pattern);
+    uint32_t* p = row + ((sizeof pattern - reinterpret_cast<uintptr_t>(row) % sizeof pattern) % sizeof pattern) / 4;
+    for (; end - p >= 32; p += 32) {
+        std::memcpy(p, &pattern, sizeof pattern);
+        std::memcpy(p + 8, &pattern, sizeof pattern);
+        std::memcpy(p + 16, &pattern, sizeof pattern);
+        std::memcpy(p + 24, &pattern, sizeof pattern);
+    }
+    for (; end - p >= 8; p += 8) std::memcpy(p, &pattern, sizeof pattern);
+}
 
 void FillRows(const Target& t, const ClipRect& r, uint32_t colour) {
     if (r.Empty()) return;
     Touch(t, r);
-    const size_t width = size_t(r.right - r.left);
-    for (int y = r.top; y < r.bottom; ++y) {
-        std::wmemset(reinterpret_cast<wchar_t*>(RowAt(t, r.left, y)), static_cast<wchar_t>(colour), width);
-    }
+    const int width = r.right - r.left;
+    for (int y = r.top; y < r.bottom; ++y) FillRow(RowAt(t, r.left, y), width, colour);
 }
 
 void XorRows(const Target& t, const ClipRect& r, uint32_t colour) {
@@ -129,6 +148,12 @@ int64_t RoundDiv(__int128 n, __int128 d) {
     return int64_t(q);
 }
 
+// The logical coordinate of a device one, rounded down or up.
+int64_t LogicalFloor(int64_t device, int scale) {
+    return device >= 0 ? device / scale : -((-device + scale - 1) / scale);
+}
+int64_t LogicalCeil(int64_t device, int scale) { return -LogicalFloor(-device, scale); }
+
 // Diagonal lines step along the longer axis; only the steps that can reach the clip are walked.
 void DiagonalLine(const Target& t, const Pen& pen, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     const int64_t dx = x1 - x0, dy = y1 - y0;
@@ -138,8 +163,8 @@ void DiagonalLine(const Target& t, const Pen& pen, int64_t x0, int64_t y0, int64
     // Logical range of the major coordinate whose square can touch the clip.
     const int64_t major0 = alongX ? x0 : y0;
     const int64_t sign = (alongX ? dx : dy) > 0 ? 1 : -1;
-    const int64_t clipLo = (alongX ? t.clip.left - t.originX : t.clip.top - t.originY) + lo - pen.width + 1;
-    const int64_t clipHi = (alongX ? t.clip.right - t.originX : t.clip.bottom - t.originY) + lo - 1;
+    const int64_t clipLo = LogicalFloor(alongX ? t.clip.left - t.originX : t.clip.top - t.originY, t.scale) + lo - pen.width + 1;
+    const int64_t clipHi = LogicalCeil(alongX ? t.clip.right - t.originX : t.clip.bottom - t.originY, t.scale) + lo - 1;
     int64_t kFrom = sign > 0 ? clipLo - major0 : major0 - clipHi;
     int64_t kTo = sign > 0 ? clipHi - major0 : major0 - clipLo;
     kFrom = std::max<int64_t>(kFrom, 0);
@@ -185,8 +210,8 @@ BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int
     int64_t srcLeft, srcTop, unused;
     Extent(srcX, width, srcLeft, unused);
     Extent(srcY, height, srcTop, unused);
-    const int64_t shiftX = (srcLeft + s.originX) - (left + d.originX);
-    const int64_t shiftY = (srcTop + s.originY) - (top + d.originY);
+    const int64_t shiftX = (srcLeft * s.scale + s.originX) - (left * d.scale + d.originX);
+    const int64_t shiftY = (srcTop * s.scale + s.originY) - (top * d.scale + d.originY);
     const int64_t l = std::max<int64_t>(r.left, s.clip.left - shiftX);
     const int64_t tp = std::max<int64_t>(r.top, s.clip.top - shiftY);
     const int64_t rt = std::min<int64_t>(r.right, s.clip.right - shiftX);
@@ -265,7 +290,6 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour) {
     if (!ResolveTarget(dc, context, t)) return CLR_INVALID;
     const ClipRect r = ClipLogical(t, x, y, int64_t(x) + 1, int64_t(y) + 1);
     if (r.Empty()) return CLR_INVALID;
-    Touch(t, r);
-    *RowAt(t, r.left, r.top) = ToPixel(colour);
-    return colour & 0x00FFFFFFu;
+    FillRows(t, r, ToPixel(colour));
+    return ToColour(ToPixel(colour));  // without the top byte
 }

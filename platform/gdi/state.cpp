@@ -23,7 +23,7 @@ COLORREF SetTextColor(HDC dc, COLORREF colour) {
     Context* context = Registry().contexts.Find(dc.value);
     if (!context) return CLR_INVALID;
     const COLORREF previous = context->textColour;
-    context->textColour = colour & 0x00FFFFFFu;
+    context->textColour = COLORREF(uint32_t(colour) & 0x00FFFFFFu);
     return previous;
 }
 

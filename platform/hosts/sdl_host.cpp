@@ -171,7 +171,8 @@ public:
         SDL_Window* s = SdlWindowOf(handle);
         if (!w || !s) return;
         POINT origin = ClientOriginOnScreen(w);
-        SDL_SetWindowSize(s, std::max(1, w->clientWidth), std::max(1, w->clientHeight));
+        const SIZE size = DeviceSize(*w);
+        SDL_SetWindowSize(s, size.cx, size.cy);
         SDL_SetWindowPosition(s, origin.x, origin.y);
         Attach(*w, s);
         MarkDirty(w, RECT{0, 0, w->clientWidth, w->clientHeight});
@@ -205,6 +206,12 @@ private:
         return it == windows_.end() ? nullptr : it->second;
     }
 
+    // The SDL window is as large as the framebuffer: the client area in device pixels.
+    static SIZE DeviceSize(const Window& w) {
+        const int scale = gdi::DeviceScale();
+        return SIZE{std::max(1, w.clientWidth * scale), std::max(1, w.clientHeight * scale)};
+    }
+
     HWND HandleOf(Uint32 windowId) const {
         for (const auto& [value, window] : windows_) {
             if (SDL_GetWindowID(window) == windowId) return HWND(value);
@@ -218,8 +225,8 @@ private:
         SDL_Window* owner = w.owner ? SdlWindowOf(w.owner) : nullptr;
         SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, owner ? "_NET_WM_WINDOW_TYPE_DIALOG" : "_NET_WM_WINDOW_TYPE_NORMAL");
         POINT origin = ClientOriginOnScreen(const_cast<Window*>(&w));
-        SDL_Window* s = SDL_CreateWindow(w.text.c_str(), origin.x, origin.y, std::max(1, w.clientWidth),
-                                         std::max(1, w.clientHeight), SDL_WINDOW_HIDDEN);
+        const SIZE size = DeviceSize(w);
+        SDL_Window* s = SDL_CreateWindow(w.text.c_str(), origin.x, origin.y, size.cx, size.cy, SDL_WINDOW_HIDDEN);
         if (!s) return nullptr;
         windows_[w.handle.value] = s;
         SetIcon(w, s);
@@ -237,7 +244,7 @@ private:
 
     void SetIcon(const Window& w, SDL_Window* s) {
         HICON icon = w.windowClass ? w.windowClass->icon : HICON();
-        const ResourceImage* image = IconImage(icon, kIconSize);
+        const ResourceImage* image = IconImage(icon, kIconSize * gdi::DeviceScale());
         if (!image) return;
         SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
             const_cast<uint32_t*>(image->pixels.data()), image->width, image->height, 32, image->width * 4,

@@ -106,10 +106,21 @@ void CancelMouseTracking() {
 
 void SetModifiers(int modifiers) { Sys().modifiers = modifiers; }
 
-void DeliverMouse(HWND topLevel, UINT message, int x, int y, WPARAM wParam) {
+namespace {
+
+// A host's device pixel position as the logical pixel that holds it.
+int ToLogical(int device) {
+    const int scale = gdi::DeviceScale();
+    return device >= 0 ? device / scale : -((-device + scale - 1) / scale);
+}
+
+}  // namespace
+
+void DeliverMouse(HWND topLevel, UINT message, int deviceX, int deviceY, WPARAM wParam) {
     State& s = Sys();
     Window* top = Find(topLevel);
     if (!top || top->IsChild()) return;
+    const int x = ToLogical(deviceX), y = ToLogical(deviceY);
     POINT screenOrigin = ClientOriginOnScreen(top);
     POINT screen{screenOrigin.x + x, screenOrigin.y + y};
     Window* target;

@@ -164,8 +164,11 @@ void Validate(Window* window) {
 
 void MarkDirty(Window* top, const RECT& rectInTop) {
     if (!top || !top->framebuffer) return;
-    RECT r = Intersect(rectInTop, RECT{0, 0, top->framebuffer->width, top->framebuffer->height});
-    top->dirty.Add(r);
+    const int64_t s = gdi::DeviceScale();
+    const Surface& fb = *top->framebuffer;
+    auto device = [&](LONG v, int limit) { return LONG(std::clamp<int64_t>(v * s, 0, limit)); };
+    top->dirty.Add(RECT{device(rectInTop.left, fb.width), device(rectInTop.top, fb.height),
+                        device(rectInTop.right, fb.width), device(rectInTop.bottom, fb.height)});
 }
 
 namespace {

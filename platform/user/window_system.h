@@ -77,8 +77,8 @@ struct Window {
     bool erase = false;
     unsigned paintsBegun = 0;
 
-    std::unique_ptr<Surface> framebuffer;  // top-level windows: the client pixels
-    DirtyRects dirty;                      // top-level windows: changed since the last present
+    std::unique_ptr<Surface> framebuffer;  // top-level windows: the client pixels, at device scale
+    DirtyRects dirty;                      // top-level windows: device pixels changed since the last present
     std::vector<HDC> contexts;             // open contexts into this top-level's framebuffer
 
     std::unique_ptr<ControlHooks> control;
@@ -145,14 +145,15 @@ bool Contains(const RECT& r, POINT p);
 void Invalidate(Window* window, const RECT* clientRect, bool erase);
 void Validate(Window* window);
 void InvalidateSubtree(Window* window, bool erase);
-void MarkDirty(Window* top, const RECT& rectInTop);
+void MarkDirty(Window* top, const RECT& rectInTop);  // logical; the framebuffer's dirty rects are device pixels
 HDC OpenWindowDC(Window* window, const RECT* limitClient);
 void CloseWindowDC(HDC dc);
 bool IsWindowDC(HDC dc);
 COLORREF SystemColour(int index);
 void FillSolid(HDC dc, const RECT& rect, COLORREF colour);
 
-// Input as a host reports it, in the client coordinates of a top-level window.
+// Input as a host reports it, in the client coordinates of a top-level window (device pixels
+// of its framebuffer).
 void DeliverMouse(HWND topLevel, UINT message, int x, int y, WPARAM wParam);
 void DeliverKey(HWND topLevel, WORD virtualKey, bool down, char character);
 void DeliverClose(HWND topLevel);

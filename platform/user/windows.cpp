@@ -32,10 +32,11 @@ void UpdateClientSize(Window* w) {
     if (!w->IsChild()) {
         if (!w->framebuffer) w->framebuffer = std::make_unique<Surface>();
         Surface& fb = *w->framebuffer;
-        if (fb.width != w->clientWidth || fb.height != w->clientHeight) {
+        const int scale = gdi::DeviceScale();
+        if (fb.width != w->clientWidth * scale || fb.height != w->clientHeight * scale) {
             fb.external = nullptr;  // the host attaches its memory again for the new size
-            fb.width = w->clientWidth;
-            fb.height = w->clientHeight;
+            fb.width = w->clientWidth * scale;
+            fb.height = w->clientHeight * scale;
             fb.pixels.assign(size_t(fb.width) * size_t(fb.height), 0);
             w->dirty.Clear();
             w->dirty.Add(RECT{0, 0, fb.width, fb.height});

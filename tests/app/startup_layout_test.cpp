@@ -5,22 +5,18 @@
 #include "platform/resources.h"
 #include "resources/ResourceTable.h"
 #include "support/app_fixture.h"
+#include "support/pixels.h"
 
 using namespace appfixture;
 
 namespace {
-
-std::string Describe(const RECT& r) {
-    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ")-(" + std::to_string(r.right) +
-           ", " + std::to_string(r.bottom) + ")";
-}
 
 using StartupTest = AppTest;
 
 TEST_F(StartupTest, MainWindowGeometryAndCaption) {
     RECT outer;
     GetWindowRect(Main(), &outer);
-    EXPECT_EQ(Describe(outer), Describe(RECT{0, 0, 750, 830}));
+    EXPECT_EQ(DescribeRect(outer), DescribeRect(RECT{0, 0, 750, 830}));
     RECT client;
     GetClientRect(Main(), &client);
     EXPECT_EQ(client.right, 744);
@@ -56,7 +52,7 @@ TEST_F(StartupTest, PanelsSitAtTheirRectangles) {
         EXPECT_EQ(GetDlgCtrlID(panel), 12001 + i);
         EXPECT_EQ(GetParent(panel), Main());
         EXPECT_TRUE(IsWindowVisible(panel));
-        EXPECT_EQ(Describe(RectInMain(panel)), Describe(expected[i])) << "panel " << i;
+        EXPECT_EQ(DescribeRect(RectInMain(panel)), DescribeRect(expected[i])) << "panel " << i;
         EXPECT_EQ(WindowText(panel), "Panel");
     }
 }
@@ -89,7 +85,7 @@ TEST_F(StartupTest, ControlsHaveTheirRectanglesIdentifiersAndTexts) {
         ASSERT_TRUE(IsWindow(c.handle));
         EXPECT_EQ(GetParent(c.handle), Main());
         EXPECT_EQ(GetDlgCtrlID(c.handle), c.id);
-        EXPECT_EQ(Describe(RectInMain(c.handle)), Describe(c.rect));
+        EXPECT_EQ(DescribeRect(RectInMain(c.handle)), DescribeRect(c.rect));
         EXPECT_EQ(bool(IsWindowVisible(c.handle)), c.visible);
         if (c.text) {
             EXPECT_EQ(WindowText(c.handle), c.text);

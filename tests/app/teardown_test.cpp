@@ -6,18 +6,13 @@
 
 #include "app/WinMain.h"
 #include "support/app_fixture.h"
+#include "support/object_counts.h"
 #include "tapes/PanelSurfaces.h"
 #include "tapes/TapeObjects.h"
 
 using namespace appfixture;
 
 namespace {
-
-std::string Describe(const gdi::ObjectCounts& c) {
-    return "contexts " + std::to_string(c.contexts) + ", pens " + std::to_string(c.pens) + ", brushes " +
-           std::to_string(c.brushes) + ", fonts " + std::to_string(c.fonts) + ", bitmaps " +
-           std::to_string(c.bitmaps) + ", regions " + std::to_string(c.regions);
-}
 
 // Runs WinMain in the headless host. Once the loop is idle, `act` runs once (with the clock
 // running, to show that teardown stops it); after that an idle loop ends the test.

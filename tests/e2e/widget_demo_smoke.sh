@@ -5,7 +5,7 @@
 demo=$1
 send_close=$2
 for tool in Xvfb xdotool xwininfo; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
+    command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is not installed (scripts/setup.sh test installs it)"; exit 1; }
 done
 
 work=$(mktemp -d)

@@ -5,7 +5,7 @@
 #   e2e_app.sh SCENARIO PROGRAM SEND_CLOSE OUTPUT_DIR TWIN [SERVER_DIR [PROXY]]
 #
 # Scenarios: startup clock presets scroll about close close_running close_alt_f4 twin
-# lost_release about_keyboard accelerator_focus fixed_window modal_dialog refused_connection
+# scale2 lost_release about_keyboard accelerator_focus fixed_window modal_dialog refused_connection
 # unsupported_depth (on the X server that xserver.sh started in SERVER_DIR: its depth and
 # window manager), display_lost (an X server of its own) and no_display (none).
 # TWIN renders the same session in the headless host; PROXY is a display that refuses its
@@ -82,7 +82,7 @@ now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 need_tools() {
     local tool
     for tool in "$@"; do
-        command -v "$tool" >/dev/null 2>&1 || fail "$tool is not installed (make test installs it)"
+        command -v "$tool" >/dev/null 2>&1 || fail "$tool is not installed (scripts/setup.sh test installs it)"
     done
 }
 
@@ -98,10 +98,13 @@ start_watchdog() {  # seconds: ends a stuck run through the TERM trap
     watchdog_pid=$!
 }
 
+screen_size=1024x900  # the scale scenario needs a screen that holds its window
+program_args=()
+
 start_xvfb() {
     local i
     : >"$out/display"
-    Xvfb -displayfd 3 -screen 0 1024x900x24 -nolisten tcp 3>"$out/display" </dev/null >"$out/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${screen_size}x24" -nolisten tcp 3>"$out/display" </dev/null >"$out/xvfb.log" 2>&1 &
     xvfb_pid=$!
     for i in $(seq 100); do
         grep -q '^[0-9]' "$out/display" 2>/dev/null && break
@@ -115,7 +118,8 @@ start_xvfb() {
 
 # The program as a person starts it: the X display only, no driver override.
 start_program() {  # [display]
-    env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY="${1:-$DISPLAY}" "$program" >"$out/app.stdout" 2>"$out/app.stderr" &
+    env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY="${1:-$DISPLAY}" "$program" "${program_args[@]}" \
+        >"$out/app.stdout" 2>"$out/app.stderr" &
     app_pid=$!
     win=$(timeout $((15 * slow)) xdotool search --sync --onlyvisible --name "^${caption//./\\.}\$" 2>/dev/null | head -n 1)
     if [ -z "$win" ]; then
@@ -304,6 +308,10 @@ scenario_startup() {
     log "ok: idle with the clock stopped ($((cpu_after - cpu_before)) CPU ticks in 2 s)"
     shot later
     expect_same start later 0 0 $client_w $client_h "the picture is still while the clock is stopped"
+    # The close tool reports an id that names no window, rather than claiming success.
+    if "$send_close" 0x7fffff0 2>"$out/send_close.stderr"; then fail "send_close to no window exited 0"; fi
+    grep -q 'no window' "$out/send_close.stderr" || fail "send_close to no window said: $(cat "$out/send_close.stderr")"
+    log "ok: send_close names a missing window: $(cat "$out/send_close.stderr")"
 }
 
 scenario_clock() {
@@ -575,6 +583,46 @@ scenario_twin() {
     done
     "$twin" "$out/twin_after.png" "${clicks[@]}" || fail "the headless twin failed"
     await_twin twin_after screen_after "the screen shows the picture after clicks on every bar"
+}
+
+# Pixels of a screenshot at scale 2 outside the text cells that are not their scale-1 pixel.
+# The cells are where two scale-1 twins, with text cells filled black and white, differ.
+scaled_mismatches() {  # screenshot scale1 cells_black cells_white -> count
+    local s=$out/$1.png
+    convert "$out/$3.png" "$out/$4.png" -compose difference -composite -threshold 0 \
+        -sample 200% -negate "$out/outside.png" || fail "cannot make the cell mask"
+    convert "$out/$2.png" -sample 200% "$out/outside.png" -compose multiply -composite "$out/doubled.png" \
+        || fail "cannot double the scale-1 picture"
+    convert "$s" "$out/outside.png" -compose multiply -composite "$out/screen_outside.png" \
+        || fail "cannot mask the screenshot"
+    n=$(compare -metric AE "$out/screen_outside.png" "$out/doubled.png" null: 2>&1)
+    case $n in
+        ''|*[!0-9.e+]*) fail "compare failed: $n" ;;
+    esac
+    printf '%.0f\n' "$n"
+}
+
+# `--scale 2`: a client area twice as large each way, the scale-1 picture doubled outside
+# the text cells, and Start at its doubled position.
+scenario_scale2() {
+    [ -n "$twin" ] && [ -x "$twin" ] || fail "no headless twin program"
+    local geometry w=$((2 * client_w)) h=$((2 * client_h)) n
+    geometry=$(xwininfo -id "$win") || fail "xwininfo failed"
+    grep -q "Width: $w\$" <<<"$geometry" && grep -q "Height: $h\$" <<<"$geometry" \
+        || fail "client area is not ${w}x${h}: $(grep -E 'Width|Height' <<<"$geometry" | tr -s ' \n' ' ')"
+    log "ok: client area ${w}x${h}"
+    "$twin" "$out/one.png" && "$twin" --text-cells 000000 "$out/cells_black.png" \
+        && "$twin" --text-cells FFFFFF "$out/cells_white.png" || fail "the headless twin failed"
+    shot start
+    n=$(scaled_mismatches start one cells_black cells_white) || exit 1
+    [ "$n" -eq 0 ] || fail "$n pixels outside the text cells are not the scale-1 picture doubled"
+    log "ok: outside the text cells the screen is the scale-1 picture doubled"
+    "$twin" --scale 2 "$out/twin2.png" || fail "the headless twin failed"
+    expect_same twin2 start 0 0 $w $h "the screen shows the scale-2 picture as drawn"
+    local sx sy
+    read -r sx sy <<<"$start_xy"
+    click $((2 * sx)) $((2 * sy))
+    await differ start running 0 0 $((2 * panel_w)) $((2 * panel_h)) "Start clicked at its doubled position runs the clock"
 }
 
 # The X server goes away under the program (a crash, the end of a remote session): the
@@ -859,11 +907,12 @@ start_watchdog $((90 * slow))
 case $scenario in
     no_display)
         scenario_no_display ;;
-    display_lost)
-        need_tools Xvfb xdotool xwininfo
+    display_lost|scale2)
+        need_tools Xvfb xdotool import compare convert xwininfo
+        if [ "$scenario" = scale2 ]; then screen_size=1600x1700; program_args=(--scale 2); fi
         start_xvfb
         start_program
-        scenario_display_lost ;;
+        "scenario_$scenario" ;;
     unsupported_depth)
         need_tools xdotool
         use_server

@@ -4,8 +4,10 @@
 #include <cstring>
 #include <limits>
 #include <ostream>
+#include <string>
 
 #include "flight/FormatSignificant.h"
+#include "support/case_names.h"
 
 namespace {
 
@@ -16,6 +18,11 @@ struct FormatCase {
 };
 
 void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.value << " to " << c.digits << " digits"; }
+
+// "19_8_to_4_digits"; a single-precision value shows its own digits ("19_7999992").
+std::string CaseName(const testing::TestParamInfo<FormatCase>& info) {
+    return CaseNumber(info.param.value) + "_to_" + std::to_string(info.param.digits) + "_digits";
+}
 
 class FormatSignificantTest : public testing::TestWithParam<FormatCase> {};
 
@@ -37,14 +44,16 @@ INSTANTIATE_TEST_SUITE_P(
                     FormatCase{double(19.8f), 4, "19.8"}, FormatCase{0.1, 4, "0.1"},
                     FormatCase{0.12345, 4, "0.1235"}, FormatCase{1234, 4, "1234."},
                     FormatCase{123.456, 4, "123.5"}, FormatCase{9.99996, 4, "10."},
-                    FormatCase{2.6, 1, "3."}, FormatCase{30000, 5, "30000."}));
+                    FormatCase{2.6, 1, "3."}, FormatCase{30000, 5, "30000."}),
+    CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Exponent, FormatSignificantTest,
     testing::Values(FormatCase{0.05, 4, "5.e-002"}, FormatCase{0.012345, 4, "1.235e-002"},
                     FormatCase{-0.00015, 4, "-1.5e-004"}, FormatCase{12346, 4, "1.235e+004"},
                     FormatCase{-30000, 4, "-3.e+004"}, FormatCase{1e200, 4, "1.e+200"},
-                    FormatCase{1.5e-300, 4, "1.5e-300"}, FormatCase{100, 1, "1.e+002"}));
+                    FormatCase{1.5e-300, 4, "1.5e-300"}, FormatCase{100, 1, "1.e+002"}),
+    CaseName);
 
 TEST(FormatSignificantLimits, DigitCountsOutsideTheUsableRangeNeverOverrunTheBuffer) {
     const struct {

@@ -59,6 +59,36 @@ TEST(ScrollMapping, PositionToValue) {
     }
 }
 
+TEST(ScrollMapping, LimitsOfZeroBeforeTheFirstPreset) {
+    // Every limit is 0 until a preset sets them; the bars must still get defined positions.
+    const struct {
+        const char* what;
+        int got;
+        int expected;
+    } positions[] = {
+        {"full range, maximum 0", FullRangePosition(0, 0, kRange), kRange},
+        {"half range, maximum 0", HalfRangePosition(0, 0, kRange), kRange / 2},
+        {"full range, all 0", FullRangePosition(0, 0, 0), 0},
+        {"half range, all 0", HalfRangePosition(0, 0, 0), 0},
+    };
+    for (const auto& c : positions)
+        EXPECT_EQ(c.got, c.expected) << c.what;
+
+    const struct {
+        const char* what;
+        float got;
+        float expected;
+    } values[] = {
+        {"full range, range 0", FullRangeValue(0, 780, 0), 780},
+        {"half range, range 0", HalfRangeValue(0, 20, 0), 20},
+        {"half range, range 1 (half of it 0)", HalfRangeValue(0, 20, 1), 20},
+        {"full range, all 0", FullRangeValue(0, 0, 0), 0},
+        {"half range, all 0", HalfRangeValue(0, 0, 0), 0},
+    };
+    for (const auto& c : values)
+        EXPECT_EQ(c.got, c.expected) << c.what;
+}
+
 TEST(ScrollMapping, EveryPositionMapsBackToItself) {
     // The bars show the value they set: value -> position must undo position -> value.
     for (int p = 0; p <= kRange; ++p) {

@@ -9,34 +9,16 @@
 #include <vector>
 
 #include "nonlinear_airspeed/NonLinearAirspeedTape.h"
+#include "tests/support/case_names.h"
+#include "tests/support/tick_rows.h"
 
 namespace {
 
-struct Label {
-    int value;
-    int y;
-    std::string text;
-    friend bool operator==(const Label&, const Label&) = default;
-    friend std::ostream& operator<<(std::ostream& os, const Label& l) {
-        return os << "{" << l.value << ", " << l.y << ", \"" << l.text << "\"}";
-    }
-};
-
-// The labels of kind 0 in list order, with their text checked against their value.
-std::vector<Label> LabelsOf(const NonLinearAirspeedTape& tape) {
-    std::vector<Label> out;
-    for (const TickEntry& e : tape.ticks) {
+// The entries in list order, each of which must be a label (kind 0).
+TickRows LabelsOf(const NonLinearAirspeedTape& tape) {
+    for (const TickEntry& e : tape.ticks)
         EXPECT_EQ(e.kind, 0);
-        out.push_back({e.value, e.y, e.text});
-    }
-    return out;
-}
-
-std::vector<Label> L(std::initializer_list<std::pair<int, int>> rows) {
-    std::vector<Label> out;
-    for (auto [v, y] : rows)
-        out.push_back({v, y, std::to_string(v)});
-    return out;
+    return RowsOfKind(tape.ticks, 0);
 }
 
 // A band's rectangles as (top, bottom) pairs, rectCount of them.
@@ -78,12 +60,19 @@ public:
 struct Expected {
     float airspeed;
     float acceleration;
-    std::vector<Label> labels;
+    TickRows labels;
     Spans bands[3];
     int markers[2];
     float trendSpeed;
     int trendY;
 };
+
+void PrintTo(const Expected& x, std::ostream* os) { *os << x.airspeed << " kt at " << x.acceleration << " kt/s"; }
+
+// "airspeed_390_accel_5"
+std::string CaseName(const testing::TestParamInfo<Expected>& info) {
+    return "airspeed_" + CaseNumber(info.param.airspeed) + "_accel_" + CaseNumber(info.param.acceleration);
+}
 
 class AirspeedWorkedExamples : public testing::TestWithParam<Expected> {};
 
@@ -115,28 +104,28 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Level flight at 250 kt: 500 and 700 are crowded out by 400 and 600.
         Expected{250, 0,
-                 L({{0, 360}, {100, 339}, {200, 309}, {300, 86}, {400, 66}, {600, 40}, {800, 22}, {240, 283}}),
+                 Labels({{0, 360}, {100, 339}, {200, 309}, {300, 86}, {400, 66}, {600, 40}, {800, 22}, {240, 283}}),
                  {{{22, 52}}, {{203, 334}, {52, 179}}, {{203, 339}, {86, 179}}},
                  {283, 334},
                  250,
                  191},
         // The Reset preset: 100 is crowded out by 0; the trend reaches 430 kt.
         Expected{390, 5,
-                 L({{0, 360}, {200, 332}, {300, 312}, {400, 102}, {500, 66}, {600, 48}, {800, 22}, {360, 293}}),
+                 Labels({{0, 360}, {200, 332}, {300, 312}, {400, 102}, {500, 66}, {600, 48}, {800, 22}, {360, 293}}),
                  {{{22, 66}}, {{203, 345}, {66, 179}}, {{312, 347}}},
                  {325, 345},
                  430,
                  86},
         // The Stress preset: the scale minimum lies inside the linear zone.
-        Expected{0, 20, L({{100, 81}, {300, 57}, {600, 34}, {10, 105}}), {{{22, 41}}, {{41, 78}}, {{57, 81}}},
+        Expected{0, 20, Labels({{100, 81}, {300, 57}, {600, 34}, {10, 105}}), {{{22, 41}}, {{41, 78}}, {{57, 81}}},
                  {63, 78}, 160, 72},
         // At the flight maximum the trend is clamped to the scale top; the red band's
         // upper piece starts at the tape top, not at the row of 800 kt.
-        Expected{780, 20, L({{0, 360}, {300, 340}, {600, 313}, {800, 22}, {750, 286}, {790, 60}}),
+        Expected{780, 20, Labels({{0, 360}, {300, 340}, {600, 313}, {800, 22}, {750, 286}, {790, 60}}),
                  {{{203, 324}, {14, 179}}, {{324, 353}}, {{340, 354}}}, {345, 353}, 800, 22},
         // Marker 240 inside the linear zone is hidden.
         Expected{240, 0,
-                 L({{0, 360}, {100, 338}, {200, 305}, {300, 84}, {400, 64}, {600, 40}, {800, 22}, {250, 103},
+                 Labels({{0, 360}, {100, 338}, {200, 305}, {300, 84}, {400, 64}, {600, 40}, {800, 22}, {250, 103},
                     {230, 283}}),
                  {{{22, 51}}, {{203, 333}, {51, 179}}, {{203, 338}, {84, 179}}},
                  {-1, 333},
@@ -144,11 +133,12 @@ INSTANTIATE_TEST_SUITE_P(
                  191},
         // 240 lies exactly on the lower zone edge: neither a label nor a visible marker.
         Expected{245, 0,
-                 L({{0, 360}, {100, 339}, {200, 307}, {300, 85}, {400, 65}, {600, 40}, {800, 22}, {230, 288}}),
+                 Labels({{0, 360}, {100, 339}, {200, 307}, {300, 85}, {400, 65}, {600, 40}, {800, 22}, {230, 288}}),
                  {{{22, 51}}, {{203, 334}, {51, 179}}, {{203, 339}, {85, 179}}},
                  {-1, 334},
                  245,
-                 191}));
+                 191}),
+    CaseName);
 
 TEST(AirspeedWorkedExample, DistancesOfTheLevelFlightLabels) {
     ConfiguredTape t;
@@ -314,7 +304,7 @@ TEST(AirspeedLabels, ANonPositiveStepIsPassedOver) {
     t.tape.tickSteps.Append(-10);
     t.tape.tickSteps.Append(100);
     t.tape.Update(250, 0);
-    EXPECT_EQ(LabelsOf(t.tape), L({{0, 360}, {100, 339}, {200, 309}, {300, 86}, {400, 66}, {600, 40}, {800, 22}}));
+    EXPECT_EQ(LabelsOf(t.tape), Labels({{0, 360}, {100, 339}, {200, 309}, {300, 86}, {400, 66}, {600, 40}, {800, 22}}));
 }
 
 TEST(AirspeedUpdate, IsRepeatable) {
@@ -336,9 +326,9 @@ TEST(AirspeedUpdate, NonFiniteInputs) {
         ConfiguredTape t;
         t.tape.Update(250, 0);
         t.tape.Update(bad, 5);
-        EXPECT_EQ(t.tape.airspeed, 250.0f);
-        EXPECT_EQ(LabelsOf(t.tape).size(), 8u);
-        EXPECT_EQ(t.tape.trendY, 191);
+        EXPECT_EQ(t.tape.airspeed, 250.0f) << bad;
+        EXPECT_EQ(LabelsOf(t.tape).size(), 8u) << bad;
+        EXPECT_EQ(t.tape.trendY, 191) << bad;
     }
     struct Case {
         float acceleration;

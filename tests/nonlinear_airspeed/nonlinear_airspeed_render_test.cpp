@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/tapes/render_checks.h"
+#include "support/render_checks.h"
 
 using namespace render_checks;
 
@@ -28,29 +28,13 @@ protected:
     }
 };
 
-struct Run {
-    int first;
-    int last;  // inclusive
-    uint32_t colour;
-};
-
-void ExpectColumnRuns(const Surface& s, int x, const std::vector<Run>& runs, const char* what) {
-    for (const Run& run : runs) {
-        for (int y = run.first; y <= run.last; ++y) {
-            EXPECT_EQ(s.Row(y)[x], run.colour)
-                << what << " column " << x << " row " << y << ": " << DescribePixel(s.Row(y)[x]) << " expected "
-                << DescribePixel(run.colour);
-        }
-    }
-}
-
 TEST_F(NonLinearAirspeedRender, BandsTintAndMarkersAt250Knots) {
     const Surface& s = Draw(250.0f, 0.0f);
     PictureOnFailure picture(s, "nl_airspeed_250");
 
     // Red 22..51, green above the box 52..178, tinted from the linear zone's top (113);
     // below the box green 203..333 under the blue (282, 283) and red (333, 334) lines.
-    ExpectColumnRuns(s, kBandColumn,
+    expectColumnRuns(s, kBandColumn,
                      {{13, 21, kTapeBody},
                       {22, 51, kRed},
                       {52, 112, kGreen},
@@ -61,10 +45,9 @@ TEST_F(NonLinearAirspeedRender, BandsTintAndMarkersAt250Knots) {
                       {282, 283, kBluePen},
                       {284, 332, kGreen},
                       {333, 334, kRedPen},
-                      {335, 368, kTapeBody}},
-                     "bands");
+                      {335, 368, kTapeBody}});
     // The white band is a strip from column 65: 86..178 above the box, 203..338 below.
-    ExpectColumnRuns(s, kWhiteBandColumn,
+    expectColumnRuns(s, kWhiteBandColumn,
                      {{52, 85, kGreen},
                       {86, 112, kWhite},
                       {113, 178, Tinted(kWhite)},
@@ -72,22 +55,21 @@ TEST_F(NonLinearAirspeedRender, BandsTintAndMarkersAt250Knots) {
                       {271, 281, kWhite},
                       {284, 332, kWhite},
                       {335, 338, kWhite},
-                      {339, 368, kTapeBody}},
-                     "white band");
-    EXPECT_EQ(s.Row(150)[64], Tinted(kGreen));
-    EXPECT_EQ(s.Row(150)[65], Tinted(kWhite));
-    EXPECT_EQ(s.Row(60)[44], kTapeBody) << "bands start at column 45";
-    EXPECT_EQ(s.Row(60)[45], kGreen);
-    EXPECT_EQ(s.Row(60)[93], kGreen);
-    EXPECT_EQ(s.Row(60)[94], kTapeBody) << "bands end at column 93";
+                      {339, 368, kTapeBody}});
+    expectPixel(s, 64, 150, Tinted(kGreen));
+    expectPixel(s, 65, 150, Tinted(kWhite));
+    expectPixel(s, 44, 60, kTapeBody);  // bands start at column 45
+    expectPixel(s, 45, 60, kGreen);
+    expectPixel(s, 93, 60, kGreen);
+    expectPixel(s, 94, 60, kTapeBody);  // bands end at column 93
 
     // The tint covers columns 44..94 of rows 113..180 and 200..270.
     expectColumnSpan(s, 44, 113, 180, Tinted(kTapeBody));
-    EXPECT_EQ(s.Row(112)[44], kTapeBody);
+    expectPixel(s, 44, 112, kTapeBody);
     expectColumnSpan(s, 44, 203, 271, Tinted(kTapeBody));
-    EXPECT_EQ(s.Row(271)[44], kTapeBody);
-    EXPECT_EQ(s.Row(150)[94], Tinted(kTapeBody));
-    EXPECT_EQ(s.Row(150)[95], kTapeBody);
+    expectPixel(s, 44, 271, kTapeBody);
+    expectPixel(s, 94, 150, Tinted(kTapeBody));
+    expectPixel(s, 95, 150, kTapeBody);
 
     // Marker lines run across columns 42..96.
     expectRowSpan(s, 282, 42, 97, kBluePen);
@@ -131,36 +113,34 @@ TEST_F(NonLinearAirspeedRender, LabelsAt250Knots) {
     };
     for (const Label& label : {Label{22, "800"}, Label{40, "600"}, Label{66, "400"}, Label{86, "300"},
                                Label{309, "200"}, Label{339, "100"}, Label{360, "0"}}) {
-        const RECT ink = InkBox(s, RECT{62, label.row - 7, 96, label.row + 5}, IsDarkInk);
-        ExpectRightEdge(ink, 93, label.text);
-        ExpectTopAligned12(ink, label.row - 7, label.text);
+        const RECT ink = inkBounds(s, RECT{62, label.row - 7, 96, label.row + 5}, IsDarkInk);
+        ExpectTopRightText(ink, 93, label.row - 7, label.text);
     }
     // Nothing else is labelled in the compressed zones: 500 and 700 were decluttered.
-    EXPECT_TRUE(Empty(InkBox(s, RECT{62, 48, 96, 60}, IsDarkInk))) << "500";
-    EXPECT_TRUE(Empty(InkBox(s, RECT{62, 27, 96, 34}, IsDarkInk))) << "700";
+    EXPECT_TRUE(Empty(inkBounds(s, RECT{62, 48, 96, 60}, IsDarkInk))) << "500";
+    EXPECT_TRUE(Empty(inkBounds(s, RECT{62, 27, 96, 34}, IsDarkInk))) << "700";
 
     // Linear zone labels, white, right edge at 91: "255" from row 106 cut by clip region 2
     // (rows 113..180), "245" from row 261 inside clip region 3.
-    const RECT upper = InkBox(s, RECT{62, 95, 96, 125}, IsLightInk);
+    const RECT upper = inkBounds(s, RECT{62, 95, 96, 125}, IsLightInk);
     ExpectRightEdge(upper, 91, "255");
-    EXPECT_EQ(upper.top, 113) << Describe(upper);
-    const RECT lower = InkBox(s, RECT{62, 250, 96, 280}, IsLightInk);
-    ExpectRightEdge(lower, 91, "245");
-    ExpectTopAligned12(lower, 261, "245");
+    EXPECT_EQ(upper.top, 113) << DescribeRect(upper);
+    const RECT lower = inkBounds(s, RECT{62, 250, 96, 280}, IsLightInk);
+    ExpectTopRightText(lower, 91, 261, "245");
     EXPECT_LE(lower.bottom, 271);
 
     // Readout: "25" ends at column 84 on baseline 197; the last digit "0" shows in clip region
     // 1 (84..93 x 185..196) and the next digit "1" lies wholly above it.
-    const RECT leading = InkBox(s, RECT{44, 184, 84, 198}, IsReadoutInk);
+    const RECT leading = inkBounds(s, RECT{44, 184, 84, 198}, IsReadoutInk);
     ExpectRightEdge(leading, 84, "25");
     ExpectOnBaseline(leading, 197, "25");
-    EXPECT_GE(leading.left, 84 - 2 * 9 - 2) << Describe(leading);
-    const RECT digit = InkBox(s, RECT{84, 184, 94, 198}, IsReadoutInk);
-    EXPECT_GE(digit.top, 185) << Describe(digit);
-    EXPECT_LE(digit.bottom, 197) << Describe(digit);
-    EXPECT_GE(digit.bottom, 196) << Describe(digit);
+    EXPECT_GE(leading.left, 84 - 2 * 9 - 2) << DescribeRect(leading);
+    const RECT digit = inkBounds(s, RECT{84, 184, 94, 198}, IsReadoutInk);
+    EXPECT_GE(digit.top, 185) << DescribeRect(digit);
+    EXPECT_LE(digit.bottom, 197) << DescribeRect(digit);
+    EXPECT_GE(digit.bottom, 196) << DescribeRect(digit);
     EXPECT_GE(digit.top, 185);
-    EXPECT_LE(digit.top, 187) << "a whole digit: " << Describe(digit);
+    EXPECT_LE(digit.top, 187) << "a whole digit: " << DescribeRect(digit);
 }
 
 // The rolling digits and linear zone at other speeds: ink rows of the last-digit window and
@@ -201,20 +181,19 @@ TEST_F(NonLinearAirspeedRender, RollingDigitAndLinearZoneFollowTheSpeed) {
         for (int y : digitRows)
             EXPECT_TRUE(c.digitRows.count(y) || c.digitRows.count(y + 1) || c.digitRows.count(y - 1))
                 << "ink on row " << y;
-        EXPECT_TRUE(Empty(InkBox(s, RECT{84, 184, 94, 185}, IsReadoutInk))) << "ink above clip region 1";
-        EXPECT_TRUE(Empty(InkBox(s, RECT{84, 197, 94, 198}, IsReadoutInk))) << "ink below clip region 1";
+        EXPECT_TRUE(Empty(inkBounds(s, RECT{84, 184, 94, 185}, IsReadoutInk))) << "ink above clip region 1";
+        EXPECT_TRUE(Empty(inkBounds(s, RECT{84, 197, 94, 198}, IsReadoutInk))) << "ink below clip region 1";
 
         EXPECT_EQ(RowsOfColour(s, 59, 100, 280, kDarkPen), c.ticks);
 
-        const RECT lower = InkBox(s, RECT{62, 200, 96, 271}, IsLightInk);
-        ExpectRightEdge(lower, 91, "lower label");
-        ExpectTopAligned12(lower, c.lowerLabelTop, "lower label");
-        const RECT upper = InkBox(s, RECT{62, 100, 96, 181}, IsLightInk);
+        const RECT lower = inkBounds(s, RECT{62, 200, 96, 271}, IsLightInk);
+        ExpectTopRightText(lower, 91, c.lowerLabelTop, "lower label");
+        const RECT upper = inkBounds(s, RECT{62, 100, 96, 181}, IsLightInk);
         ExpectRightEdge(upper, 91, "upper label");
         if (c.upperLabelTop >= 113)
             ExpectTopAligned12(upper, c.upperLabelTop, "upper label");
         else
-            EXPECT_EQ(upper.top, 113) << Describe(upper);
+            EXPECT_EQ(upper.top, 113) << DescribeRect(upper);
     }
 }
 
@@ -222,14 +201,14 @@ TEST_F(NonLinearAirspeedRender, StressPresetLabelsMinusFive) {
     const Surface& s = Draw(0.0f, 20.0f);
     PictureOnFailure picture(s, "nl_airspeed_0");
     // "-5": two glyphs, the minus left of the digit, at most about 12 columns wide.
-    const RECT lower = InkBox(s, RECT{62, 255, 96, 271}, IsLightInk);
+    const RECT lower = inkBounds(s, RECT{62, 255, 96, 271}, IsLightInk);
     ExpectRightEdge(lower, 91, "-5");
-    EXPECT_LE(lower.right - lower.left, 13) << Describe(lower);
-    EXPECT_GE(lower.right - lower.left, 8) << Describe(lower);
+    EXPECT_LE(lower.right - lower.left, 13) << DescribeRect(lower);
+    EXPECT_GE(lower.right - lower.left, 8) << DescribeRect(lower);
     // Leading digits "0" alone.
-    const RECT leading = InkBox(s, RECT{44, 184, 84, 198}, IsReadoutInk);
+    const RECT leading = inkBounds(s, RECT{44, 184, 84, 198}, IsReadoutInk);
     ExpectRightEdge(leading, 84, "0");
-    EXPECT_LE(leading.right - leading.left, 10) << Describe(leading);
+    EXPECT_LE(leading.right - leading.left, 10) << DescribeRect(leading);
 }
 
 TEST_F(NonLinearAirspeedRender, TrendBarPointsTheWayTheSpeedGoes) {
@@ -245,10 +224,10 @@ TEST_F(NonLinearAirspeedRender, TrendBarPointsTheWayTheSpeedGoes) {
         expectColumnSpan(s, 101, 86, 191, kSteelBlue);
         expectColumnSpan(s, 106, 86, 191, kSteelBlue);
         expectColumnSpan(s, 103, 88, 189, kTrendFill);
-        EXPECT_EQ(s.Row(85)[103], kLightGrey);
-        EXPECT_EQ(s.Row(191)[103], kLightGrey);
-        EXPECT_EQ(s.Row(150)[100], kLightGrey);
-        EXPECT_EQ(s.Row(150)[107], kLightGrey);
+        expectPixel(s, 103, 85, kLightGrey);
+        expectPixel(s, 103, 191, kLightGrey);
+        expectPixel(s, 100, 150, kLightGrey);
+        expectPixel(s, 107, 150, kLightGrey);
     }
     // Falling: the bar lies below the centre row.
     {
@@ -258,7 +237,7 @@ TEST_F(NonLinearAirspeedRender, TrendBarPointsTheWayTheSpeedGoes) {
         ASSERT_GT(end, 191);
         expectColumnSpan(s, 101, 191, end, kSteelBlue);
         expectFilled(s, RECT{100, 0, 108, 191}, kLightGrey);
-        EXPECT_EQ(s.Row(end)[103], kLightGrey);
+        expectPixel(s, 103, end, kLightGrey);
     }
 }
 
@@ -267,7 +246,7 @@ TEST_F(NonLinearAirspeedRender, HiddenMarkerAndMissingBandsLeaveNoColour) {
     const Surface& s = Draw(240.0f, 0.0f);
     PictureOnFailure picture(s, "nl_airspeed_240");
     ASSERT_EQ(nonLinearAirspeedTape.config.markers[0].y, -1);
-    EXPECT_TRUE(Empty(InkBox(s, RECT{0, 0, 145, 380}, [](uint32_t p) { return p == kBluePen; })));
+    EXPECT_TRUE(Empty(inkBounds(s, RECT{0, 0, 145, 380}, [](uint32_t p) { return p == kBluePen; })));
 
     // A band with no rectangles draws nothing; with one only its first. (Rows below the
     // other bands, which are drawn over the red one.)
@@ -275,13 +254,13 @@ TEST_F(NonLinearAirspeedRender, HiddenMarkerAndMissingBandsLeaveNoColour) {
     red.rectCount = 0;
     red.rects[0] = Rect(45, 342, 94, 350);
     nonLinearAirspeedTape.Render(demoApp.airspeedSurface.dc, demoApp.airspeedArea);
-    EXPECT_TRUE(Empty(InkBox(s, RECT{0, 0, 145, 380}, [](uint32_t p) { return p == kRed; })));
+    EXPECT_TRUE(Empty(inkBounds(s, RECT{0, 0, 145, 380}, [](uint32_t p) { return p == kRed; })));
     red.rectCount = 1;
     red.rects[1] = Rect(45, 352, 94, 356);
     nonLinearAirspeedTape.Render(demoApp.airspeedSurface.dc, demoApp.airspeedArea);
-    const RECT filled = InkBox(s, RECT{0, 0, 145, 380}, [](uint32_t p) { return p == kRed; });
-    EXPECT_EQ(filled.top, 342) << Describe(filled);
-    EXPECT_EQ(filled.bottom, 350) << Describe(filled);
+    const RECT filled = inkBounds(s, RECT{0, 0, 145, 380}, [](uint32_t p) { return p == kRed; });
+    EXPECT_EQ(filled.top, 342) << DescribeRect(filled);
+    EXPECT_EQ(filled.bottom, 350) << DescribeRect(filled);
 }
 
 // The brush as well; the count of live objects covers the tint brush and the temporary context.

@@ -6,47 +6,23 @@
 #include <string>
 #include <vector>
 
+#include "nonlinear_altitude/NonLinearAltitudeModel.h"
 #include "nonlinear_altitude/NonLinearAltitudeState.h"
-#include "nonlinear_altitude/NonLinearAltitudeTape.h"
+#include "tests/support/case_names.h"
+#include "tests/support/tick_rows.h"
 
 namespace {
 
-struct Tick {
-    int value;
-    int y;
-    std::string text;
-    friend bool operator==(const Tick&, const Tick&) = default;
-    friend std::ostream& operator<<(std::ostream& os, const Tick& t) {
-        return os << "{" << t.value << ", " << t.y << ", \"" << t.text << "\"}";
-    }
-};
-using Ticks = std::vector<Tick>;
-
 // The entries of one kind, in list order.
-Ticks OfKind(const NonLinearAltitudeTape& tape, int kind) {
-    Ticks out;
-    for (const TickEntry& e : tape.ticks) {
-        if (e.kind == kind)
-            out.push_back({e.value, e.y, e.text});
-    }
-    return out;
-}
-
-// Labelled ticks of the compressed zones, given as (value, row); each is labelled with its value.
-Ticks Labels(std::initializer_list<std::pair<int, int>> rows) {
-    Ticks out;
-    for (auto [v, y] : rows)
-        out.push_back({v, y, std::to_string(v)});
-    return out;
-}
+TickRows OfKind(const NonLinearAltitudeModel& tape, int kind) { return RowsOfKind(tape.ticks, kind); }
 
 // Kinds in list order, each kind's entries appended as one run: above, below, labels.
-bool KindsInStepOrder(const NonLinearAltitudeTape& tape) {
+bool KindsInStepOrder(const NonLinearAltitudeModel& tape) {
     int stage = 0;
     for (const TickEntry& e : tape.ticks) {
-        const int s = e.kind == NonLinearAltitudeTape::kNearAbove   ? 0
-                      : e.kind == NonLinearAltitudeTape::kNearBelow ? 1
-                      : e.kind == NonLinearAltitudeTape::kScaleLabel ? 2
+        const int s = e.kind == NonLinearAltitudeModel::kNearAbove   ? 0
+                      : e.kind == NonLinearAltitudeModel::kNearBelow ? 1
+                      : e.kind == NonLinearAltitudeModel::kScaleLabel ? 2
                                                                      : -1;
         if (s < stage)
             return false;
@@ -58,7 +34,7 @@ bool KindsInStepOrder(const NonLinearAltitudeTape& tape) {
 class AltitudeTape : public testing::Test {
 protected:
     void SetUp() override { tape.Init(HDC(), Rect(0, 0, 59, 362), HBITMAP()); }
-    NonLinearAltitudeTape tape;
+    NonLinearAltitudeModel tape;
 };
 
 TEST_F(AltitudeTape, InitGeometry) {
@@ -72,18 +48,25 @@ TEST_F(AltitudeTape, InitGeometry) {
 
 struct Example {
     int altitude;
-    Ticks above, below, labels;
+    TickRows above, below, labels;
     int nearGround, groundY, markerY;
 };
+
+void PrintTo(const Example& x, std::ostream* os) { *os << x.altitude << " ft"; }
+
+// "altitude_5321"
+std::string CaseName(const testing::TestParamInfo<Example>& info) {
+    return "altitude_" + std::to_string(info.param.altitude);
+}
 
 class AltitudeExamples : public AltitudeTape, public testing::WithParamInterface<Example> {};
 
 TEST_P(AltitudeExamples, TicksGroundAndMarker) {
     const Example& x = GetParam();
     tape.Update(float(x.altitude));
-    EXPECT_EQ(OfKind(tape, NonLinearAltitudeTape::kNearAbove), x.above);
-    EXPECT_EQ(OfKind(tape, NonLinearAltitudeTape::kNearBelow), x.below);
-    EXPECT_EQ(OfKind(tape, NonLinearAltitudeTape::kScaleLabel), x.labels);
+    EXPECT_EQ(OfKind(tape, NonLinearAltitudeModel::kNearAbove), x.above);
+    EXPECT_EQ(OfKind(tape, NonLinearAltitudeModel::kNearBelow), x.below);
+    EXPECT_EQ(OfKind(tape, NonLinearAltitudeModel::kScaleLabel), x.labels);
     EXPECT_EQ(tape.ticks.size, int32_t(x.above.size() + x.below.size() + x.labels.size()));
     EXPECT_TRUE(KindsInStepOrder(tape));
     EXPECT_EQ(nearGround, x.nearGround);
@@ -161,12 +144,13 @@ INSTANTIATE_TEST_SUITE_P(
                 {{29500, 198, ""}, {29400, 212, "29400"}, {29300, 226, ""}, {29200, 240, "29200"}, {29100, 254, ""},
                  {29000, 268, "29000"}},
                 Labels({{40000, 43}, {50000, 22}, {60000, 5}, {32000, 72}, {10000, 338}, {20000, 315}, {25000, 299}}),
-                0, 362, 320}));
+                0, 362, 320}),
+    CaseName);
 
 TEST_F(AltitudeTape, LabelledValuesOfEachBand) {
     struct Case {
         int altitude;
-        Ticks labels;
+        TickRows labels;
     };
     const Case cases[] = {
         {1000, Labels({{20000, 6}, {15000, 19}, {10000, 35}, {5000, 57}, {2000, 81}})},
@@ -184,7 +168,7 @@ TEST_F(AltitudeTape, LabelledValuesOfEachBand) {
     };
     for (const Case& c : cases) {
         tape.Update(float(c.altitude));
-        EXPECT_EQ(OfKind(tape, NonLinearAltitudeTape::kScaleLabel), c.labels) << c.altitude;
+        EXPECT_EQ(OfKind(tape, NonLinearAltitudeModel::kScaleLabel), c.labels) << c.altitude;
     }
 }
 
@@ -221,8 +205,8 @@ TEST(AltitudeScale, BandsAndScaleTop) {
         {28000, 5, 56000}, {29999, 5, 59998}, {30000, 5, 60000}, {55000, 5, 60000},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(NonLinearAltitudeTape::LabelBand(c.altitude), c.band) << c.altitude;
-        EXPECT_EQ(NonLinearAltitudeTape::TapeScaleTop(c.altitude), c.top) << c.altitude;
+        EXPECT_EQ(NonLinearAltitudeModel::LabelBand(c.altitude), c.band) << c.altitude;
+        EXPECT_EQ(NonLinearAltitudeModel::TapeScaleTop(c.altitude), c.top) << c.altitude;
     }
 }
 
@@ -250,11 +234,11 @@ TEST_F(AltitudeTape, RejectedAltitudesKeepThePreviousState) {
                               std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), 3e9f};
     for (float bad : rejected) {
         tape.Update(5321);
-        const Ticks before = OfKind(tape, NonLinearAltitudeTape::kScaleLabel);
+        const TickRows before = OfKind(tape, NonLinearAltitudeModel::kScaleLabel);
         const TickList::Node* first = tape.ticks.begin().node();
         tape.Update(bad);
         EXPECT_EQ(tape.ticks.begin().node(), first) << bad;
-        EXPECT_EQ(OfKind(tape, NonLinearAltitudeTape::kScaleLabel), before) << bad;
+        EXPECT_EQ(OfKind(tape, NonLinearAltitudeModel::kScaleLabel), before) << bad;
         EXPECT_EQ(tape.ticks.size, 18) << bad;
         EXPECT_EQ(altitudeFeet, 5321) << bad;
         EXPECT_EQ(altitudeTens, 5320) << bad;
@@ -282,10 +266,10 @@ TEST_F(AltitudeTape, RepeatedUpdatesGiveIdenticalLists) {
         std::vector<TickEntry> second(tape.ticks.begin(), tape.ticks.end());
         ASSERT_EQ(first.size(), second.size()) << a;
         for (size_t i = 0; i < first.size(); ++i) {
-            EXPECT_EQ(first[i].kind, second[i].kind);
-            EXPECT_EQ(first[i].value, second[i].value);
-            EXPECT_EQ(first[i].y, second[i].y);
-            EXPECT_STREQ(first[i].text, second[i].text);
+            EXPECT_EQ(first[i].kind, second[i].kind) << a << " ft, entry " << i;
+            EXPECT_EQ(first[i].value, second[i].value) << a << " ft, entry " << i;
+            EXPECT_EQ(first[i].y, second[i].y) << a << " ft, entry " << i;
+            EXPECT_STREQ(first[i].text, second[i].text) << a << " ft, entry " << i;
         }
     }
 }
@@ -298,10 +282,10 @@ TEST_F(AltitudeTape, RepeatedUpdatesGiveIdenticalLists) {
 TEST_F(AltitudeTape, SweepKeepsEveryRowOnTheSurface) {
     for (int a = 0; a <= 55000; ++a) {
         tape.Update(float(a));
-        const int top = NonLinearAltitudeTape::TapeScaleTop(a);
+        const int top = NonLinearAltitudeModel::TapeScaleTop(a);
         int bad = 0;
         for (const TickEntry& e : tape.ticks) {
-            if (e.kind == NonLinearAltitudeTape::kScaleLabel && e.value > top)
+            if (e.kind == NonLinearAltitudeModel::kScaleLabel && e.value > top)
                 bad += e.y > 6;
             else
                 bad += e.y < -1 || e.y > 380;

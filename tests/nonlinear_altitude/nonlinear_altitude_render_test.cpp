@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/tapes/render_checks.h"
+#include "nonlinear_altitude/NonLinearAltitudeState.h"
+#include "support/render_checks.h"
 
 using namespace render_checks;
 
@@ -73,11 +74,11 @@ TEST_F(NonLinearAltitudeRender, NoGroundOrMarkerWhereNoneIsDue) {
     // 5321: no ground block (groundY is the bottom), the marker on row 14.
     const Surface& s = Draw(5321.0f);
     PictureOnFailure picture(s, "nl_altitude_5321_marker");
-    EXPECT_TRUE(Empty(InkBox(s, RECT{0, 0, 59, 362}, [](uint32_t p) { return p == kBrown; })));
+    EXPECT_TRUE(Empty(inkBounds(s, RECT{0, 0, 59, 362}, [](uint32_t p) { return p == kBrown; })));
     EXPECT_EQ(RowsOfColour(s, 30, 0, 362, kThinBlue), std::set<int>{14});
     // 18000 ft: the marker line would fall in the readout window and is hidden.
     Draw(18000.0f);
-    EXPECT_TRUE(Empty(InkBox(s, RECT{0, 0, 59, 362}, [](uint32_t p) { return p == kThinBlue; })));
+    EXPECT_TRUE(Empty(inkBounds(s, RECT{0, 0, 59, 362}, [](uint32_t p) { return p == kThinBlue; })));
 }
 
 TEST_F(NonLinearAltitudeRender, LabelsFollowTheirTicks) {
@@ -85,52 +86,51 @@ TEST_F(NonLinearAltitudeRender, LabelsFollowTheirTicks) {
     PictureOnFailure picture(s, "nl_altitude_5321_labels");
     // Labelled ticks: cream text with its right edge at 53 and its top 7 rows above the tick.
     for (int row : {24, 47, 85, 302, 333}) {
-        const RECT ink = InkBox(s, RECT{17, row - 7, 56, row + 5}, IsCreamInk);
-        ExpectRightEdge(ink, 53, "label of row " + std::to_string(row));
-        ExpectTopAligned12(ink, row - 7, "label of row " + std::to_string(row));
+        const RECT ink = inkBounds(s, RECT{17, row - 7, 56, row + 5}, IsCreamInk);
+        ExpectTopRightText(ink, 53, row - 7, "label of row " + std::to_string(row));
     }
     // The label of row 6 starts on row -1: the surface edge cuts its first row.
-    const RECT top = InkBox(s, RECT{17, 0, 56, 12}, IsCreamInk);
+    const RECT top = inkBounds(s, RECT{17, 0, 56, 12}, IsCreamInk);
     ExpectRightEdge(top, 53, "20000");
     // The labels of 5800 (row 96) and 4800 (row 270) lie outside the band clips.
-    EXPECT_TRUE(Empty(InkBox(s, RECT{17, 89, 56, 100}, IsCreamInk)));
-    EXPECT_TRUE(Empty(InkBox(s, RECT{17, 262, 56, 290}, IsCreamInk)));
+    EXPECT_TRUE(Empty(inkBounds(s, RECT{17, 89, 56, 100}, IsCreamInk)));
+    EXPECT_TRUE(Empty(inkBounds(s, RECT{17, 262, 56, 290}, IsCreamInk)));
     // Near-tick labels of 5600 (row 124) and 5200 (row 214).
-    ExpectTopAligned12(InkBox(s, RECT{17, 112, 56, 130}, IsCreamInk), 117, "5600");
-    ExpectTopAligned12(InkBox(s, RECT{17, 205, 56, 222}, IsCreamInk), 207, "5200");
+    ExpectTopAligned12(inkBounds(s, RECT{17, 112, 56, 130}, IsCreamInk), 117, "5600");
+    ExpectTopAligned12(inkBounds(s, RECT{17, 205, 56, 222}, IsCreamInk), 207, "5200");
 }
 
 TEST_F(NonLinearAltitudeRender, ReadoutHundredsAndRollingDigits) {
     const Surface& s = Draw(1027.0f);
     PictureOnFailure picture(s, "nl_altitude_1027_readout");
     // "10" in height 16 ends at column 35 on baseline 187.
-    const RECT hundreds = InkBox(s, RECT{4, 170, 37, 192}, IsLightInk);
+    const RECT hundreds = inkBounds(s, RECT{4, 170, 37, 192}, IsLightInk);
     ExpectRightEdge(hundreds, 35, "10");
     ExpectOnBaseline(hundreds, 187, "10");
 
     // Rows 1040, 1030, 1020, 1010 on baselines 171, 182, 193, 204, cut to the window
     // (columns 37..51, rows 165..196): baseline rows stay dark between the digits.
     const RECT window{37, 150, 56, 210};
-    const RECT drum = InkBox(s, window, IsLightInk);
-    EXPECT_EQ(drum.top, 165) << Describe(drum);
-    EXPECT_EQ(drum.bottom, 197) << Describe(drum);
-    EXPECT_LE(drum.right, 52) << Describe(drum);
+    const RECT drum = inkBounds(s, window, IsLightInk);
+    EXPECT_EQ(drum.top, 165) << DescribeRect(drum);
+    EXPECT_EQ(drum.bottom, 197) << DescribeRect(drum);
+    EXPECT_LE(drum.right, 52) << DescribeRect(drum);
     for (int baseline : {171, 182, 193})
-        EXPECT_TRUE(Empty(InkBox(s, RECT{37, baseline, 52, baseline + 1}, IsLightInk))) << "row " << baseline;
+        EXPECT_TRUE(Empty(inkBounds(s, RECT{37, baseline, 52, baseline + 1}, IsLightInk))) << "row " << baseline;
     for (int row : {168, 177, 188, 195})
-        EXPECT_FALSE(Empty(InkBox(s, RECT{37, row, 52, row + 1}, IsLightInk))) << "row " << row;
+        EXPECT_FALSE(Empty(inkBounds(s, RECT{37, row, 52, row + 1}, IsLightInk))) << "row " << row;
 }
 
 TEST_F(NonLinearAltitudeRender, NoHundredsBelow100Feet) {
     const Surface& s = Draw(99.0f);
     PictureOnFailure picture(s, "nl_altitude_99");
-    EXPECT_TRUE(Empty(InkBox(s, RECT{0, 165, 37, 197}, IsLightInk)));
+    EXPECT_TRUE(Empty(inkBounds(s, RECT{0, 165, 37, 197}, IsLightInk)));
     // Below ten feet the rows under the zero row hold -10 and -20: the window shows their
     // digits, the minus signs fall left of it.
     Draw(5.0f);
-    EXPECT_TRUE(Empty(InkBox(s, RECT{0, 165, 37, 197}, IsLightInk)));
-    const RECT drum = InkBox(s, RECT{37, 150, 56, 210}, IsLightInk);
-    EXPECT_EQ(drum.bottom, 197) << Describe(drum);
+    EXPECT_TRUE(Empty(inkBounds(s, RECT{0, 165, 37, 197}, IsLightInk)));
+    const RECT drum = inkBounds(s, RECT{37, 150, 56, 210}, IsLightInk);
+    EXPECT_EQ(drum.bottom, 197) << DescribeRect(drum);
 }
 
 TEST_F(NonLinearAltitudeRender, LeavesPenFontAndTextStateAsItFoundThem) {

@@ -7,7 +7,8 @@
 #include <utility>
 #include <string>
 
-#include "tests/tapes/render_checks.h"
+#include "nonlinear_altitude/NonLinearAltitudeState.h"
+#include "support/render_checks.h"
 
 using namespace render_checks;
 
@@ -75,12 +76,12 @@ TEST_F(VerticalSpeedBox, SitsBesideThePredictedAltitude) {
         const int expected = c.row;
         EXPECT_EQ(Overlay(c.altitude, c.verticalSpeed), expected);
         // The picture's black frame rows 1 and 16 land at panel rows 12 + y - 9 + 1 and + 16.
-        const RECT frame = InkBox(Picture(), RECT{0, 0, kTapeX, 380}, [](uint32_t p) { return p == kBlack; });
+        const RECT frame = inkBounds(Picture(), RECT{0, 0, kTapeX, 380}, [](uint32_t p) { return p == kBlack; });
         const int boxTop = kTapeY + expected - 9;
-        EXPECT_EQ(frame.top, std::max(0, boxTop + 1)) << Describe(frame);
-        EXPECT_EQ(frame.bottom, std::min(380, boxTop + 17)) << Describe(frame);
-        EXPECT_EQ(frame.left, kTapeX - 87 + 2) << Describe(frame);
-        EXPECT_EQ(frame.right, kTapeX - 87 + 75) << Describe(frame);
+        EXPECT_EQ(frame.top, std::max(0, boxTop + 1)) << DescribeRect(frame);
+        EXPECT_EQ(frame.bottom, std::min(380, boxTop + 17)) << DescribeRect(frame);
+        EXPECT_EQ(frame.left, kTapeX - 87 + 2) << DescribeRect(frame);
+        EXPECT_EQ(frame.right, kTapeX - 87 + 75) << DescribeRect(frame);
     }
 }
 
@@ -92,11 +93,11 @@ TEST_F(VerticalSpeedBox, ErasesThePreviousBoxAndDrawsTheNewOne) {
     expectFilled(s, RECT{0, 0, 220, 276}, kLightGrey);
     expectFilled(s, RECT{0, 294, 220, 380}, kLightGrey);
     // The arrow tip on the box's middle row points at the tape.
-    EXPECT_EQ(s.Row(276 + 9)[33 + 85], SurfaceRgb(30, 30, 30) & SurfaceRgb(230, 230, 230));
-    EXPECT_EQ(s.Row(276 + 9)[33 + 86], kLightGrey);
+    expectPixel(s, 33 + 85, 276 + 9, SurfaceRgb(30, 30, 30) & SurfaceRgb(230, 230, 230));
+    expectPixel(s, 33 + 86, 276 + 9, kLightGrey);
     // White parts of the picture leave the panel's grey.
-    EXPECT_EQ(s.Row(276 + 9)[33 + 0], kLightGrey);
-    EXPECT_EQ(s.Row(276 + 9)[33 + 77], kLightGrey);
+    expectPixel(s, 33 + 0, 276 + 9, kLightGrey);
+    expectPixel(s, 33 + 77, 276 + 9, kLightGrey);
 }
 
 TEST_F(VerticalSpeedBox, WritesTheSpeedInsideTheBox) {
@@ -111,11 +112,11 @@ TEST_F(VerticalSpeedBox, WritesTheSpeedInsideTheBox) {
         const int top = kTapeY + y - 9;
         // The text is ANDed with the grey, so its ink shows as light pixels on the black
         // interior (columns 4..71, rows 3..14 of the box); its right edge is at 71.
-        const RECT ink = InkBox(s, RECT{33 + 4, top + 3, 33 + 72, top + 15},
+        const RECT ink = inkBounds(s, RECT{33 + 4, top + 3, 33 + 72, top + 15},
                                 [](uint32_t p) { return Red(p) >= 150; });
         ExpectRightEdge(ink, 33 + 71, "speed text");
-        EXPECT_GE(ink.right - ink.left, c.minWidth) << Describe(ink);
-        EXPECT_GE(ink.top, top + 3) << Describe(ink);
+        EXPECT_GE(ink.right - ink.left, c.minWidth) << DescribeRect(ink);
+        EXPECT_GE(ink.top, top + 3) << DescribeRect(ink);
     }
 }
 
@@ -125,7 +126,7 @@ TEST_F(VerticalSpeedBox, FirstCallErasesNothing) {
     PatBlt(panel, kTapeX, kTapeY, 10, 10, PATCOPY);
     SelectObject(panel, brush);
     Overlay(5321, 0);
-    EXPECT_EQ(Picture().Row(kTapeY + 5)[kTapeX + 5], SurfaceRgb(220, 10, 10));
+    expectPixel(Picture(), kTapeX + 5, kTapeY + 5, SurfaceRgb(220, 10, 10));
 }
 
 // From 44490 ft the indicator's scale top (45000) no longer lies above hi: the box stays on

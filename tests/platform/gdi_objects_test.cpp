@@ -1,22 +1,30 @@
 // Object lifetimes, handle misuse, live counts and window (surface) contexts.
 #include <memory>
+#include <type_traits>
 
 #include "gdi_fixture.h"
+#include "support/object_counts.h"
 
 namespace {
 
 constexpr uint32_t kBlack = SurfaceRgb(0, 0, 0);
 constexpr uint32_t kWhite = SurfaceRgb(255, 255, 255);
 
+// A drawing colour (RGB) and a surface pixel (SurfaceRgb) hold the same channels in opposite
+// byte orders; as different types, one passed for the other does not compile.
+template <class Colour>
+concept DrawingColour = requires(Colour c) {
+    CreateSolidBrush(c);
+    CreatePen(PS_SOLID, 1, c);
+    SetTextColor(HDC(), c);
+};
+static_assert(DrawingColour<COLORREF>);
+static_assert(!DrawingColour<uint32_t>);
+static_assert(!std::is_convertible_v<COLORREF, uint32_t>);
+
 gdi::ObjectCounts Minus(gdi::ObjectCounts a, gdi::ObjectCounts b) {
     return {a.contexts - b.contexts, a.pens - b.pens,       a.brushes - b.brushes,
             a.fonts - b.fonts,       a.bitmaps - b.bitmaps, a.regions - b.regions};
-}
-
-std::string Describe(gdi::ObjectCounts c) {
-    return std::to_string(c.contexts) + " contexts " + std::to_string(c.pens) + " pens " + std::to_string(c.brushes) +
-           " brushes " + std::to_string(c.fonts) + " fonts " + std::to_string(c.bitmaps) + " bitmaps " +
-           std::to_string(c.regions) + " regions";
 }
 
 using GdiObjects = MemoryCanvas;
@@ -51,7 +59,7 @@ TEST_F(GdiObjects, SelectObjectReturnsWhatItReplacedAndRefusesBadHandles) {
     EXPECT_EQ(SelectObject(dc, b), a);
     EXPECT_EQ(SelectObject(dc, HPEN()), HPEN());                 // null
     EXPECT_EQ(SelectObject(dc, HPEN(b.value ^ 0x10000)), HPEN());  // other generation
-    EXPECT_EQ(SelectObject(dc, HPEN(CreateSolidBrush(0).value)), HPEN());  // a brush's number
+    EXPECT_EQ(SelectObject(dc, HPEN(CreateSolidBrush(RGB(0, 0, 0)).value)), HPEN());  // a brush's number
     EXPECT_EQ(SelectObject(dc, original), b);                     // b stayed selected throughout
     EXPECT_EQ(SelectObject(HDC(), a), HPEN());
     DeleteObject(a);
@@ -124,7 +132,7 @@ TEST_F(GdiObjects, StaleAndWrongHandlesDoNothing) {
 }
 
 TEST_F(GdiObjects, ReusedSlotsNeverRevivePastHandles) {
-    HBRUSH first = CreateSolidBrush(0);
+    HBRUSH first = CreateSolidBrush(RGB(0, 0, 0));
     DeleteObject(first);
     for (int i = 0; i < 3000; ++i) {
         HBRUSH b = CreateSolidBrush(RGB(i, 0, 0));
@@ -173,7 +181,7 @@ TEST(GdiSurfaceContext, DrawsIntoExternalMemoryWithItsOwnStride) {
     }
     EXPECT_EQ(window.pixels, std::vector<uint32_t>(20, 0)) << "its own pixels are left alone";
     SetPixel(dc, 4, 3, RGB(1, 2, 3));
-    EXPECT_EQ(window.Row(3)[4], SurfaceRgb(1, 2, 3));
+    expectPixel(window, 4, 3, SurfaceRgb(1, 2, 3));
     DeleteDC(dc);
 }
 

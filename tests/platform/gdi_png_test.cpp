@@ -1,11 +1,13 @@
-// The PNG writer's output read back: chunk structure, checksums and the pixel rows.
+// The PNG writer's output read back: chunk structure, checksums, compression and the pixels.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/gdi/png.h"
 
@@ -16,7 +18,7 @@ uint32_t Big32(const std::string& s, size_t at) {
            (uint32_t(uint8_t(s[at + 2])) << 8) | uint32_t(uint8_t(s[at + 3]));
 }
 
-// Bitwise CRC-32, independent of the writer's table.
+// Bitwise CRC-32, independent of the encoder's table.
 uint32_t SlowCrc(const std::string& bytes) {
     uint32_t c = 0xFFFFFFFFu;
     for (unsigned char b : bytes) {
@@ -28,14 +30,13 @@ uint32_t SlowCrc(const std::string& bytes) {
 
 struct Decoded {
     uint32_t width = 0, height = 0;
-    std::string raw;  // filter byte + RGB per row
+    std::vector<uint32_t> pixels;  // 0x00RRGGBB
 };
 
-// Reads a PNG of stored deflate blocks; fails the test on any structural fault.
+// Walks the chunks (signature, checksums, an 8-bit RGB header, IEND last), then decodes.
 Decoded Read(const std::string& file) {
     Decoded out;
     EXPECT_EQ(file.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
-    std::string zlib;
     size_t at = 8;
     std::string last;
     while (at + 12 <= file.size()) {
@@ -44,39 +45,34 @@ Decoded Read(const std::string& file) {
         const std::string data = file.substr(at + 8, length);
         EXPECT_EQ(Big32(file, at + 8 + length), SlowCrc(type + data)) << type;
         if (type == "IHDR") {
-            out.width = Big32(data, 0);
-            out.height = Big32(data, 4);
             EXPECT_EQ(data.substr(8), std::string("\x08\x02\x00\x00\x00", 5));
-        } else if (type == "IDAT") {
-            zlib += data;
         }
         last = type;
         at += 12 + length;
     }
     EXPECT_EQ(last, "IEND");
     EXPECT_EQ(at, file.size());
-    size_t z = 2;
-    bool final = false;
-    while (!final && z + 5 <= zlib.size()) {
-        final = zlib[z] & 1;
-        const size_t n = uint8_t(zlib[z + 1]) | (size_t(uint8_t(zlib[z + 2])) << 8);
-        const size_t inverse = uint8_t(zlib[z + 3]) | (size_t(uint8_t(zlib[z + 4])) << 8);
-        EXPECT_EQ(n ^ inverse, 0xFFFFu);
-        out.raw += zlib.substr(z + 5, n);
-        z += 5 + n;
+
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) {
+        ADD_FAILURE() << "libpng cannot read it: " << image.message;
+        return out;
     }
-    EXPECT_TRUE(final);
-    uint32_t a = 1, b = 0;
-    for (unsigned char c : out.raw) {
-        a = (a + c) % 65521;
-        b = (b + a) % 65521;
-    }
-    EXPECT_EQ(Big32(zlib, z), (b << 16) | a);
+    image.format = PNG_FORMAT_RGB;
+    std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
+    EXPECT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) << image.message;
+    out.width = image.width;
+    out.height = image.height;
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+        out.pixels.push_back(uint32_t(rgb[i]) << 16 | uint32_t(rgb[i + 1]) << 8 | rgb[i + 2]);
     return out;
 }
 
 std::string WriteAndLoad(const Surface& s) {
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / "orvale_png_test.png";
+    // One file per test: CTest runs the tests of this file in parallel.
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / ("orvale_png_" + name + ".png");
     EXPECT_TRUE(WritePng(s, path.c_str()));
     std::ifstream in(path, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -84,23 +80,38 @@ std::string WriteAndLoad(const Surface& s) {
     return bytes;
 }
 
-TEST(GdiPng, WritesRowsAsRgbWithValidChecksums) {
+TEST(GdiPng, WritesEveryPixelAsRgbWithValidChecksums) {
     const Surface tiny{2, 2, {0x112233, 0xFFFFFF, 0x000000, 0xABCDEF}};
     const Decoded d = Read(WriteAndLoad(tiny));
     EXPECT_EQ(d.width, 2u);
     EXPECT_EQ(d.height, 2u);
-    EXPECT_EQ(d.raw, std::string("\0\x11\x22\x33\xFF\xFF\xFF\0\0\0\0\xAB\xCD\xEF", 14));
+    EXPECT_EQ(d.pixels, tiny.pixels);
 }
 
-TEST(GdiPng, LargePicturesSpanSeveralStoredBlocks) {
+TEST(GdiPng, LargePicturesComeBackPixelForPixel) {
     Surface big{300, 200, std::vector<uint32_t>(300 * 200)};
     for (size_t i = 0; i < big.pixels.size(); ++i) big.pixels[i] = uint32_t(i * 77) & 0xFFFFFF;
     const Decoded d = Read(WriteAndLoad(big));
-    ASSERT_EQ(d.raw.size(), 200u * (1 + 300 * 3));
-    const size_t row = 150 * (1 + 300 * 3), pixel = row + 1 + 123 * 3;
-    const uint32_t expected = big.pixels[150 * 300 + 123];
-    EXPECT_EQ(uint8_t(d.raw[pixel]), (expected >> 16) & 0xFF);
-    EXPECT_EQ(uint8_t(d.raw[pixel + 2]), expected & 0xFF);
+    EXPECT_EQ(d.width, 300u);
+    EXPECT_EQ(d.height, 200u);
+    EXPECT_EQ(d.pixels, big.pixels);
+}
+
+// A flat picture must shrink far below its 3 bytes a pixel, as window pictures mostly are.
+TEST(GdiPng, FlatPicturesAreCompressed) {
+    const Surface flat{744, 805, std::vector<uint32_t>(744 * 805, 0xE6E6E6)};
+    const std::string file = WriteAndLoad(flat);
+    EXPECT_LT(file.size(), 744u * 805u * 3u / 100u);
+    EXPECT_EQ(Read(file).pixels, flat.pixels);
+}
+
+// A surface over someone else's rows (a window surface) writes its own width of each row.
+TEST(GdiPng, WritesOnlyTheWidthOfExternalRows) {
+    std::vector<uint32_t> rows = {0x010203, 0x040506, 0xDEAD00, 0x070809, 0x0A0B0C, 0xDEAD00};
+    Surface view{2, 2, {}};
+    view.external = rows.data();
+    view.externalStride = 3;
+    EXPECT_EQ(Read(WriteAndLoad(view)).pixels, (std::vector<uint32_t>{0x010203, 0x040506, 0x070809, 0x0A0B0C}));
 }
 
 TEST(GdiPng, RefusesEmptyOrInconsistentSurfaces) {

@@ -20,11 +20,6 @@ bool OnlyRectIs(const Surface& s, RECT r, uint32_t colour) {
     return true;
 }
 
-std::string Describe(RECT r) {
-    return "[" + std::to_string(r.left) + ", " + std::to_string(r.right) + ") x [" + std::to_string(r.top) + ", " +
-           std::to_string(r.bottom) + ")";
-}
-
 using GdiRaster = MemoryCanvas;
 
 TEST_F(GdiRaster, NewContextHoldsDefaultsAndABlackOnePixelBitmap) {
@@ -93,6 +88,24 @@ TEST_F(GdiRaster, PatternOperationsCombineBrushAndPixels) {
     }
 }
 
+TEST_F(GdiRaster, FillsCoverExactlyTheirSpanAtEveryWidthAndAlignment) {
+    // A fill stores several pixels at a time: whatever a row's start and length, it fills
+    // its span and leaves the pixels either side.
+    Open(96, 4);
+    HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+    for (int left = 0; left < 9; ++left) {
+        for (int width = 0; width <= 80; ++width) {
+            Clear(RGB(9, 9, 9));
+            const HBRUSH old = SelectObject(dc, brush);
+            PatBlt(dc, left, 1, width, 2, PATCOPY);
+            SelectObject(dc, old);
+            ASSERT_TRUE(OnlyRectIs(S(), {left, 1, left + width, 3}, SurfaceRgb(1, 2, 3)))
+                << "left " << left << ", width " << width;
+        }
+    }
+    DeleteObject(brush);
+}
+
 TEST_F(GdiRaster, HollowBrushFillsNothing) {
     Clear(RGB(5, 6, 7));
     SelectObject(dc, HBRUSH(GetStockObject(NULL_BRUSH)));
@@ -117,7 +130,7 @@ TEST_F(GdiRaster, NegativeExtentsMirrorAcrossThePoint) {
     };
     SelectObject(dc, HBRUSH(GetStockObject(WHITE_BRUSH)));
     for (const Case& c : cases) {
-        SCOPED_TRACE(Describe(c.filled));
+        SCOPED_TRACE(DescribeRect(c.filled));
         Clear(RGB(0, 0, 0));
         PatBlt(dc, c.x, c.y, c.w, c.h, PATCOPY);
         EXPECT_TRUE(OnlyRectIs(S(), c.filled, kWhite));
@@ -145,7 +158,7 @@ TEST_F(GdiRaster, FarAndHugeRectanglesClipWithoutOverflow) {
         {kWidth - 1, kHeight - 1, 100, 100, {kWidth - 1, kHeight - 1, kWidth, kHeight}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(Describe(c.filled));
+        SCOPED_TRACE(DescribeRect(c.filled));
         Clear(RGB(0, 0, 0));
         PatBlt(dc, c.x, c.y, c.w, c.h, WHITENESS);
         EXPECT_TRUE(OnlyRectIs(S(), c.filled, kWhite));
@@ -279,7 +292,7 @@ TEST_F(GdiRaster, StraightLinesCoverThePenWidthAndStopBeforeTheEnd) {
         EXPECT_TRUE(LineTo(dc, c.to.x, c.to.y));
         SelectObject(dc, old);
         DeleteObject(pen);
-        EXPECT_TRUE(OnlyRectIs(S(), c.painted, SurfaceRgb(60, 60, 250))) << "expected " << Describe(c.painted);
+        EXPECT_TRUE(OnlyRectIs(S(), c.painted, SurfaceRgb(60, 60, 250))) << "expected " << DescribeRect(c.painted);
     }
 }
 

@@ -25,11 +25,6 @@ RECT Shifted(RECT r, int dx, int dy) {
     return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
 }
 
-std::string Describe(RECT r) {
-    return "[" + std::to_string(r.left) + ", " + std::to_string(r.right) + ") x [" + std::to_string(r.top) + ", " +
-           std::to_string(r.bottom) + ")";
-}
-
 class GdiText : public MemoryCanvas {
 protected:
     void SetUp() override {
@@ -103,7 +98,7 @@ TEST_F(GdiText, WeightChoosesTheFaceAndEveryFaceNameMapsToTheSans) {
 TEST_F(GdiText, BaselineLeftPutsTheInkOnTheBaselineRightOfThePoint) {
     Use(MakeFont(-16));
     const RECT ink = Ink(40, 60, "HEL", TA_LEFT | TA_BASELINE);
-    EXPECT_EQ(ink.bottom, 60) << Describe(ink);  // flat-bottomed capitals stop on the row above
+    EXPECT_EQ(ink.bottom, 60) << DescribeRect(ink);  // flat-bottomed capitals stop on the row above
     EXPECT_GE(ink.left, 40);
     EXPECT_LE(ink.left, 42);
     EXPECT_LE(ink.right, 40 + Extent("HEL"));
@@ -139,7 +134,7 @@ TEST_F(GdiText, AlignmentsShiftTheInkByExtentAscentAndDescent) {
             SCOPED_TRACE("escapement " + std::to_string(escapement) + " align " + std::to_string(c.align));
             const RECT want = Shifted(reference, -c.along * dx + c.down * nx, -c.along * dy + c.down * ny);
             const RECT got = Ink(160, 120, text, c.align);
-            EXPECT_EQ(Describe(got), Describe(want));
+            EXPECT_EQ(DescribeRect(got), DescribeRect(want));
         }
     }
 }
@@ -161,7 +156,7 @@ TEST_F(GdiText, EscapementNineHundredRunsBottomToTopLeftOfTheBaseline) {
     const char* label = "Altitude";  // no descenders
     const int extent = Extent(label);
     const RECT centred = Ink(60, 80, label, TA_CENTER | TA_BASELINE);
-    EXPECT_GT(centred.bottom - centred.top, 3 * (centred.right - centred.left)) << Describe(centred);
+    EXPECT_GT(centred.bottom - centred.top, 3 * (centred.right - centred.left)) << DescribeRect(centred);
     EXPECT_EQ(centred.right, 60);  // the glyphs stand on the vertical baseline, to its left
     EXPECT_GE(centred.left, 60 - 11);
     EXPECT_LE(centred.bottom, 80 + extent / 2);
@@ -211,7 +206,7 @@ TEST_F(GdiText, TextIsClippedToTheRegionAndTheBitmap) {
     TextOutA(dc, 20, 10, "MMMMMMMM", 8);
     TextOutA(dc, 300, 230, "MMMMMMMM", 8);
     TextOutA(dc, -1000000, INT32_MIN + 5, "MMMM", 4);
-    EXPECT_EQ(Describe(inkBounds(S(), kWhite)), Describe(RECT{30, whole.top, 60, 25}));
+    EXPECT_EQ(DescribeRect(inkBounds(S(), kWhite)), DescribeRect(RECT{30, whole.top, 60, 25}));
     // Past the bitmap's edges only the part inside is drawn.
     SelectClipRgn(dc, HRGN());
     const RECT corner = Ink(300, 230, "MMMMMMMM", TA_LEFT | TA_TOP);
@@ -228,7 +223,7 @@ TEST_F(GdiText, StateSettersReturnThePreviousValue) {
     EXPECT_EQ(SetBkMode(dc, OPAQUE), TRANSPARENT);
     EXPECT_EQ(GetBkMode(dc), OPAQUE);
     EXPECT_EQ(SetTextAlign(HDC(), TA_CENTER), 0u);
-    EXPECT_EQ(SetTextColor(HDC(), 0), CLR_INVALID);
+    EXPECT_EQ(SetTextColor(HDC(), RGB(0, 0, 0)), CLR_INVALID);
     EXPECT_EQ(SetBkMode(HDC(), TRANSPARENT), 0);
 }
 
@@ -237,7 +232,7 @@ TEST_F(GdiText, OpaqueModeDrawsOnlyTheGlyphsToo) {
     SetBkMode(dc, TRANSPARENT);
     const RECT transparent = Ink(10, 10, "Reset", TA_LEFT | TA_TOP);
     SetBkMode(dc, OPAQUE);
-    EXPECT_EQ(Describe(Ink(10, 10, "Reset", TA_LEFT | TA_TOP)), Describe(transparent));
+    EXPECT_EQ(DescribeRect(Ink(10, 10, "Reset", TA_LEFT | TA_TOP)), DescribeRect(transparent));
 }
 
 TEST_F(GdiText, BadArgumentsDrawNothing) {

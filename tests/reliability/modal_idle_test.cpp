@@ -3,20 +3,21 @@
 #include <gtest/gtest.h>
 
 #include "app/DemoApp.h"
-#include "app_session.h"
+#include "invariants.h"
+#include "support/app_fixture.h"
 #include "platform/host.h"
 
 namespace {
 
 TEST(ModalIdle, EscapeFromTheIdleHandlerEndsTheAboutBox) {
     std::string error;
-    ASSERT_TRUE(reliability::StartProgram(&error)) << error;
-    HWND main = reliability::MainWindow();
+    ASSERT_TRUE(appfixture::StartApp(&error)) << error;
+    HWND main = demoApp.mainWindow;
 
     int idleCalls = 0;
     bool hiddenButOpen = false;
     headless::SetIdleHandler([&] {
-        HWND dialog = reliability::OpenDialog();
+        HWND dialog = appfixture::OpenDialog();
         if (!dialog) return false;
         if (++idleCalls == 1) {
             headless::Key(dialog, VK_ESCAPE, 0, 0x1B);
@@ -32,9 +33,9 @@ TEST(ModalIdle, EscapeFromTheIdleHandlerEndsTheAboutBox) {
     EXPECT_GE(idleCalls, 1) << "Alt+? did not open the About box";
     EXPECT_EQ(idleCalls, 1) << "the modal loop kept waiting after Escape ended the dialog"
                             << (hiddenButOpen ? " (the dialog was hidden but still open)" : "");
-    EXPECT_EQ(reliability::OpenDialog(), HWND());
-    EXPECT_TRUE(reliability::CloseProgram());
-    reliability::StopHost();
+    EXPECT_EQ(appfixture::OpenDialog(), HWND());
+    EXPECT_TRUE(appfixture::CloseMain());
+    appfixture::StopApp();
 }
 
 }  // namespace

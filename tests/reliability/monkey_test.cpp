@@ -12,7 +12,8 @@
 #include <string>
 
 #include "app/DemoApp.h"
-#include "app_session.h"
+#include "invariants.h"
+#include "support/app_fixture.h"
 #include "platform/host.h"
 
 namespace {
@@ -59,7 +60,7 @@ public:
         // as at start-up, so the first event opens the About box for sure.
         ++done_;
         Record("Alt+? at start-up");
-        headless::Key(reliability::MainWindow(), VK_OEM_2, headless::kAlt | headless::kShift, '?');
+        headless::Key(demoApp.mainWindow, VK_OEM_2, headless::kAlt | headless::kShift, '?');
         Check("Alt+? at start-up");
         while (done_ < budget_ && !stopped_) Step();
         headless::SetIdleHandler(nullptr);
@@ -78,7 +79,7 @@ public:
 private:
     // Called when a modal loop has nothing to do: keep going inside the dialog.
     bool Idle() {
-        HWND dialog = reliability::OpenDialog();
+        HWND dialog = appfixture::OpenDialog();
         if (!dialog || stopped_) return false;
         if (!IsWindowVisible(dialog)) {
             Fail("the modal loop of an ended (hidden) dialog keeps waiting");
@@ -102,8 +103,8 @@ private:
     }
 
     HWND Target() const {
-        HWND dialog = reliability::OpenDialog();
-        return dialog && IsWindowVisible(dialog) ? dialog : reliability::MainWindow();
+        HWND dialog = appfixture::OpenDialog();
+        return dialog && IsWindowVisible(dialog) ? dialog : demoApp.mainWindow;
     }
 
     int Uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
@@ -126,7 +127,7 @@ private:
         HWND control = controls[size_t(Uniform(0, int(controls.size()) - 1))];
         RECT r;
         GetClientRect(control, &r);
-        POINT centre = reliability::CentreOf(control);
+        POINT centre = appfixture::CentreInMain(control);
         return POINT{centre.x + Uniform(-r.right / 2, r.right / 2),
                      centre.y + Uniform(-r.bottom / 2, r.bottom / 2)};
     }
@@ -144,10 +145,10 @@ private:
     void Step() {
         ++done_;
         HWND target = Target();
-        const bool inDialog = target != reliability::MainWindow();
+        const bool inDialog = target != demoApp.mainWindow;
         if (inDialog) ++dialogEvents_;
         // While a dialog is open, now and then poke the disabled main window too.
-        if (inDialog && Chance(15)) target = reliability::MainWindow();
+        if (inDialog && Chance(15)) target = demoApp.mainWindow;
 
         const int kind = Uniform(0, 99);
         char text[160] = "key";
@@ -261,7 +262,7 @@ private:
 
     void Describe(char* text, size_t size, const char* what, HWND target, POINT p) {
         std::snprintf(text, size, "%s (%d, %d) in %s", what, p.x, p.y,
-                      target == reliability::MainWindow() ? "main" : "dialog");
+                      target == demoApp.mainWindow ? "main" : "dialog");
     }
 
     void Record(const std::string& event) {
@@ -271,7 +272,7 @@ private:
 
     void Check(const char* after) {
         if (stopped_) return;
-        if (!IsWindow(reliability::MainWindow())) {
+        if (!IsWindow(demoApp.mainWindow)) {
             Fail(std::string("the main window was destroyed by ") + after);
             return;
         }
@@ -308,27 +309,27 @@ TEST(Monkey, RandomInputKeepsTheFlightInsideItsLimits) {
     std::fflush(stdout);
 
     std::string error;
-    ASSERT_TRUE(reliability::StartProgram(&error)) << error;
+    ASSERT_TRUE(appfixture::StartApp(&error)) << error;
     const reliability::LiveCounts before = reliability::CountLive();
 
     Monkey monkey(seed, events);
     monkey.Run();
     std::printf("%ld events, %ld inside the About box, which opened %ld times; %llu clock ticks\n",
-                monkey.Done(), monkey.DialogEvents(), monkey.DialogsOpened(), reliability::ClockTicks());
+                monkey.Done(), monkey.DialogEvents(), monkey.DialogsOpened(), appfixture::ClockTicks());
     ASSERT_FALSE(monkey.Stopped());
     EXPECT_GE(monkey.DialogsOpened(), 1) << "Alt+? at start-up did not open the About box";
-    EXPECT_EQ(reliability::OpenDialog(), HWND()) << "a dialog is still open after the run";
+    EXPECT_EQ(appfixture::OpenDialog(), HWND()) << "a dialog is still open after the run";
 
     // With the clock stopped again, nothing the input created may be left behind.
-    if (demoApp.flight.timerId != -1) reliability::ClickControl(demoApp.startButton);
+    if (demoApp.flight.timerId != -1) appfixture::ClickControl(demoApp.startButton);
     headless::Run(100);
     EXPECT_EQ(demoApp.flight.timerId, -1);
     const reliability::LiveCounts after = reliability::CountLive();
     EXPECT_TRUE(after == before) << "before: " << reliability::Describe(before)
                                  << "\nafter:  " << reliability::Describe(after);
 
-    EXPECT_TRUE(reliability::CloseProgram());
-    reliability::StopHost();
+    EXPECT_TRUE(appfixture::CloseMain());
+    appfixture::StopApp();
 }
 
 }  // namespace

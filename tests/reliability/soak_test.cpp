@@ -6,12 +6,13 @@
 #include <cstring>
 
 #include "app/DemoApp.h"
-#include "app_session.h"
+#include "invariants.h"
+#include "support/app_fixture.h"
 #include "platform/host.h"
 
 namespace {
 
-using reliability::ClockTicks;
+using appfixture::ClockTicks;
 using reliability::CountLive;
 using reliability::Describe;
 using reliability::LiveCounts;
@@ -46,12 +47,12 @@ enum class Preset { Stress, Reset };
 // Presses the preset's button and checks the values it loads.
 void Press(Preset preset) {
     if (preset == Preset::Stress) {
-        reliability::ClickControl(demoApp.stressButton);
+        appfixture::ClickControl(demoApp.stressButton);
         EXPECT_FLOAT_EQ(demoApp.flight.acceleration, 20.0f);
         EXPECT_FLOAT_EQ(demoApp.flight.verticalSpeed, -30000.0f);
         EXPECT_LT(demoApp.flight.airspeed, 1.0f);
     } else {
-        reliability::ClickControl(demoApp.resetButton);
+        appfixture::ClickControl(demoApp.resetButton);
         EXPECT_FLOAT_EQ(demoApp.flight.acceleration, 5.0f);
         EXPECT_FLOAT_EQ(demoApp.flight.verticalSpeed, -1000.0f);
         EXPECT_NEAR(demoApp.flight.airspeed, 390.0f, 0.5f);
@@ -75,7 +76,7 @@ void ExpectEndOfPeriod(Preset preset, unsigned long long tick) {
 
 void Soak(unsigned long long totalTicks) {
     std::string error;
-    ASSERT_TRUE(reliability::StartProgram(&error)) << error;
+    ASSERT_TRUE(appfixture::StartApp(&error)) << error;
     const LiveCounts atStart = CountLive();
 
     Preset preset = Preset::Stress;
@@ -115,8 +116,8 @@ void Soak(unsigned long long totalTicks) {
             << "resident memory grew from " << residentAfterWarmUp << " to " << residentAtEnd;
     }
 
-    EXPECT_TRUE(reliability::CloseProgram());
-    reliability::StopHost();
+    EXPECT_TRUE(appfixture::CloseMain());
+    appfixture::StopApp();
 }
 
 TEST(Soak, Fast) { Soak(kFastTicks); }

@@ -228,18 +228,18 @@ TEST(LogoPicture, IsAFullPictureOnTheCentreColumnGrey) {
     ASSERT_EQ(image.height, 157);
     ASSERT_EQ(image.pixels.size(), size_t(199 * 157));
     // The corners blend into the centre column around it.
-    EXPECT_EQ(Pixel(image, 0, 0), Rgb(190, 190, 190));
-    EXPECT_EQ(Pixel(image, 198, 156), Rgb(190, 190, 190));
+    EXPECT_EQ(Pixel(image, 0, 0), SurfaceRgb(190, 190, 190));
+    EXPECT_EQ(Pixel(image, 198, 156), SurfaceRgb(190, 190, 190));
     std::set<uint32_t> colours(image.pixels.begin(), image.pixels.end());
     EXPECT_GT(colours.size(), 50u) << "a drawn, shaded picture rather than a flat placeholder";
 }
 
 TEST(ProgramIconPicture, SixteenColourImagesOfBothSizes) {
     const std::set<uint32_t> palette = {
-        Rgb(0, 0, 0),       Rgb(128, 0, 0),     Rgb(0, 128, 0),   Rgb(128, 128, 0),
-        Rgb(0, 0, 128),     Rgb(128, 0, 128),   Rgb(0, 128, 128), Rgb(192, 192, 192),
-        Rgb(128, 128, 128), Rgb(255, 0, 0),     Rgb(0, 255, 0),   Rgb(255, 255, 0),
-        Rgb(0, 0, 255),     Rgb(255, 0, 255),   Rgb(0, 255, 255), Rgb(255, 255, 255)};
+        SurfaceRgb(0, 0, 0),       SurfaceRgb(128, 0, 0),     SurfaceRgb(0, 128, 0),   SurfaceRgb(128, 128, 0),
+        SurfaceRgb(0, 0, 128),     SurfaceRgb(128, 0, 128),   SurfaceRgb(0, 128, 128), SurfaceRgb(192, 192, 192),
+        SurfaceRgb(128, 128, 128), SurfaceRgb(255, 0, 0),     SurfaceRgb(0, 255, 0),   SurfaceRgb(255, 255, 0),
+        SurfaceRgb(0, 0, 255),     SurfaceRgb(255, 0, 255),   SurfaceRgb(0, 255, 255), SurfaceRgb(255, 255, 255)};
     for (int size : {32, 16}) {
         const ResourceImage icon = ProgramIcon(size);
         ASSERT_EQ(icon.width, size);

@@ -1,27 +1,53 @@
 #include "app_fixture.h"
 
 #include "app/WinMain.h"
+#include "nonlinear_altitude/NonLinearAltitudeState.h"
 #include "platform/resources.h"
 #include "resources/ResourceIds.h"
 #include "resources/ResourceTable.h"
 
 namespace appfixture {
 
+namespace {
+
+unsigned long long clockTicks = 0;
+
+bool Failed(std::string* error, const char* reason) {
+    if (error) *error = reason;
+    return false;
+}
+
+}  // namespace
+
 HINSTANCE StartHost() {
     host::StartHeadless();
     demoApp = DemoApp();
+    vsiPrevBox = Rect();
     HINSTANCE instance = GetModuleHandleA(nullptr);
     RegisterResourceTable(instance, &ProgramResources());
     return instance;
 }
 
-bool StartApp() {
+bool StartApp(std::string* error) {
     HINSTANCE instance = StartHost();
-    if (!StartApplication(instance, SW_SHOWNORMAL)) return false;
+    if (!StartApplication(instance, SW_SHOWNORMAL)) return Failed(error, "StartApplication returned false");
     HACCEL table = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(IDC_ORVALE));
-    headless::SetPumpFilter([table](MSG* msg) { return TranslateMainWindowAccelerator(table, msg); });
+    clockTicks = 0;
+    headless::SetPumpFilter([table](MSG* msg) {
+        if (msg->message == WM_TIMER && msg->hwnd == demoApp.mainWindow) ++clockTicks;
+        return TranslateMainWindowAccelerator(table, msg);
+    });
     headless::Pump();
+    if (!IsWindow(demoApp.mainWindow) || !IsWindowVisible(demoApp.mainWindow))
+        return Failed(error, "no visible main window after start-up");
     return true;
+}
+
+bool CloseMain() {
+    HWND main = demoApp.mainWindow;
+    headless::RequestClose(main);
+    headless::Pump();
+    return !IsWindow(main);
 }
 
 void StopApp() {
@@ -34,12 +60,22 @@ void StopApp() {
     host::Stop();
 }
 
+unsigned long long ClockTicks() { return clockTicks; }
+
+HWND OpenDialog() {
+    const std::vector<HWND> tops = headless::TopLevelWindows();
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+        if (*it != demoApp.mainWindow) return *it;
+    }
+    return HWND();
+}
+
 RECT RectInMain(HWND window) { return RectInTop(demoApp.mainWindow, window); }
 
 RECT RectInTop(HWND topLevel, HWND window) {
-    RECT mainOuter;
-    RECT mainClient;
-    RECT r;
+    RECT mainOuter{};
+    RECT mainClient{};
+    RECT r{};
     GetWindowRect(topLevel, &mainOuter);
     GetClientRect(topLevel, &mainClient);
     GetWindowRect(window, &r);
@@ -51,9 +87,14 @@ RECT RectInTop(HWND topLevel, HWND window) {
     return RECT{r.left - dx, r.top - dy, r.right - dx, r.bottom - dy};
 }
 
+POINT CentreInMain(HWND window) {
+    const RECT r = RectInMain(window);
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
 void ClickControl(HWND control) {
-    const RECT r = RectInMain(control);
-    headless::Click(demoApp.mainWindow, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    const POINT centre = CentreInMain(control);
+    headless::Click(demoApp.mainWindow, centre.x, centre.y);
 }
 
 void SendScroll(HWND bar, int code, int thumb) {

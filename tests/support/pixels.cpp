@@ -22,6 +22,22 @@ std::string At(int x, int y) {
     return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
 }
 
+// Pixels [begin, end) of row `line` (or of column `line`) are `expected`; reports the first that is not.
+void ExpectSpan(const Surface& s, bool row, int line, int begin, int end, uint32_t expected,
+                const std::source_location& where) {
+    const std::string kind = row ? "row" : "column";
+    for (int i = begin; i < end; ++i) {
+        const int x = row ? i : line, y = row ? line : i;
+        if (!Inside(s, x, y)) return Fail(where, kind + " span reaches " + At(x, y) + ", outside the surface");
+        const uint32_t actual = s.Row(y)[x] & 0x00FFFFFFu;
+        if (actual != expected) {
+            return Fail(where, kind + " " + std::to_string(line) + " [" + std::to_string(begin) + ", " +
+                                   std::to_string(end) + "): pixel " + At(x, y) + " is " + DescribePixel(actual) +
+                                   ", expected " + DescribePixel(expected));
+        }
+    }
+}
+
 std::filesystem::path PictureDirectory() {
     std::error_code error;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -41,6 +57,10 @@ std::string DescribePixel(uint32_t p) {
     return text;
 }
 
+void PrintTo(COLORREF c, std::ostream* out) {
+    *out << "RGB(" << GetRValue(c) << ", " << GetGValue(c) << ", " << GetBValue(c) << ")";
+}
+
 void expectPixel(const Surface& s, int x, int y, uint32_t expected, std::source_location where) {
     if (!Inside(s, x, y)) return Fail(where, "pixel " + At(x, y) + " is outside the surface");
     const uint32_t actual = s.Row(y)[x] & 0x00FFFFFFu;
@@ -56,15 +76,7 @@ void expectPixel(HDC dc, int x, int y, uint32_t expected, std::source_location w
 }
 
 void expectRowSpan(const Surface& s, int y, int x0, int x1, uint32_t expected, std::source_location where) {
-    for (int x = x0; x < x1; ++x) {
-        if (!Inside(s, x, y)) return Fail(where, "row span reaches " + At(x, y) + ", outside the surface");
-        const uint32_t actual = s.Row(y)[x] & 0x00FFFFFFu;
-        if (actual != expected) {
-            return Fail(where, "row " + std::to_string(y) + " [" + std::to_string(x0) + ", " + std::to_string(x1) +
-                                   "): pixel " + At(x, y) + " is " + DescribePixel(actual) + ", expected " +
-                                   DescribePixel(expected));
-        }
-    }
+    ExpectSpan(s, true, y, x0, x1, expected, where);
 }
 
 void expectRowSpan(HDC dc, int y, int x0, int x1, uint32_t expected, std::source_location where) {
@@ -74,15 +86,11 @@ void expectRowSpan(HDC dc, int y, int x0, int x1, uint32_t expected, std::source
 }
 
 void expectColumnSpan(const Surface& s, int x, int y0, int y1, uint32_t expected, std::source_location where) {
-    for (int y = y0; y < y1; ++y) {
-        if (!Inside(s, x, y)) return Fail(where, "column span reaches " + At(x, y) + ", outside the surface");
-        const uint32_t actual = s.Row(y)[x] & 0x00FFFFFFu;
-        if (actual != expected) {
-            return Fail(where, "column " + std::to_string(x) + " [" + std::to_string(y0) + ", " + std::to_string(y1) +
-                                   "): pixel " + At(x, y) + " is " + DescribePixel(actual) + ", expected " +
-                                   DescribePixel(expected));
-        }
-    }
+    ExpectSpan(s, false, x, y0, y1, expected, where);
+}
+
+void expectColumnRuns(const Surface& s, int x, const std::vector<ColumnRun>& runs, std::source_location where) {
+    for (const ColumnRun& run : runs) expectColumnSpan(s, x, run.first, run.last + 1, run.colour, where);
 }
 
 void expectFilled(const Surface& s, RECT area, uint32_t expected, std::source_location where) {
@@ -103,13 +111,22 @@ RECT inkBounds(const Surface& s, uint32_t background) {
 }
 
 RECT inkBounds(const Surface& s, uint32_t background, RECT area) {
+    const uint32_t ground = background & 0x00FFFFFFu;
+    return inkBounds(s, area, [ground](uint32_t p) { return (p & 0x00FFFFFFu) != ground; });
+}
+
+std::string DescribeRect(RECT r) {
+    return At(r.left, r.top) + "-" + At(r.right, r.bottom);
+}
+
+RECT inkBounds(const Surface& s, RECT area, const InkTest& isInk) {
     const int left = std::max<int>(area.left, 0), right = std::min<int>(area.right, s.width);
     const int top = std::max<int>(area.top, 0), bottom = std::min<int>(area.bottom, s.height);
     RECT ink{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
     for (int y = top; y < bottom; ++y) {
         const uint32_t* row = s.Row(y);
         for (int x = left; x < right; ++x) {
-            if ((row[x] & 0x00FFFFFFu) == (background & 0x00FFFFFFu)) continue;
+            if (!isInk(row[x])) continue;
             ink.left = std::min<LONG>(ink.left, x);
             ink.right = std::max<LONG>(ink.right, x + 1);
             ink.top = std::min<LONG>(ink.top, y);
@@ -117,6 +134,28 @@ RECT inkBounds(const Surface& s, uint32_t background, RECT area) {
         }
     }
     return ink.right == INT32_MIN ? RECT{} : ink;
+}
+
+std::set<int> InkRows(const Surface& s, RECT area, const InkTest& isInk) {
+    std::set<int> rows;
+    for (int y = int(area.top); y < int(area.bottom); ++y) {
+        if (!Empty(inkBounds(s, RECT{area.left, y, area.right, y + 1}, isInk))) rows.insert(y);
+    }
+    return rows;
+}
+
+std::set<int> RowsOfColour(const Surface& s, int x, int y0, int y1, uint32_t colour) {
+    std::set<int> rows;
+    for (int y = std::max(0, y0); y < std::min(s.height, y1); ++y) {
+        if (s.Row(y)[x] == colour) rows.insert(y);
+    }
+    return rows;
+}
+
+std::set<int> Span(int first, int last) {
+    std::set<int> rows;
+    for (int y = first; y <= last; ++y) rows.insert(y);
+    return rows;
 }
 
 RECT inkBounds(HDC dc, uint32_t background) {

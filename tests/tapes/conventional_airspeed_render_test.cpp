@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/tapes/render_checks.h"
+#include "support/render_checks.h"
 
 using namespace render_checks;
 
@@ -24,21 +24,6 @@ protected:
     }
 };
 
-struct Run {
-    int first;
-    int last;  // inclusive
-    uint32_t colour;
-};
-
-void ExpectColumnRuns(const Surface& s, int x, const std::vector<Run>& runs) {
-    for (const Run& run : runs) {
-        for (int y = run.first; y <= run.last; ++y) {
-            ASSERT_EQ(s.Row(y)[x], run.colour) << "column " << x << " row " << y << ": " << DescribePixel(s.Row(y)[x])
-                                               << " expected " << DescribePixel(run.colour);
-        }
-    }
-}
-
 TEST_F(ConventionalAirspeed, ScaleHasTheBandsAndMarkerLines) {
     const Surface& s = Scale();
     PictureOnFailure picture(s, "conventional_scale");
@@ -49,14 +34,14 @@ TEST_F(ConventionalAirspeed, ScaleHasTheBandsAndMarkerLines) {
     EXPECT_FLOAT_EQ(conventionalAirspeedTape.pixelsPerKnot, 4.45f);
 
     // Column 20 lies between the ticks (7..17) and the labels; column 48 right of the labels.
-    ExpectColumnRuns(s, 20,
+    expectColumnRuns(s, 20,
                      {{0, 1512, kRed},
                       {1513, 2668, kGreen},
                       {2669, 2670, kBluePen},
                       {2671, 3202, kGreen},
                       {3203, 3204, kRedPen},
                       {3205, 3915, kScaleGrey}});
-    ExpectColumnRuns(s, 48,
+    expectColumnRuns(s, 48,
                      {{0, 1512, kRed},
                       {1513, 2402, kGreen},
                       {2403, 2668, kWhite},
@@ -66,16 +51,16 @@ TEST_F(ConventionalAirspeed, ScaleHasTheBandsAndMarkerLines) {
                       {3205, 3292, kWhite},
                       {3293, 3915, kScaleGrey}});
     // Bands span columns 3..49, the white one from 23; marker lines 2..50.
-    EXPECT_EQ(s.Row(3000)[2], kScaleGrey);
-    EXPECT_EQ(s.Row(3000)[3], kGreen);
-    EXPECT_EQ(s.Row(3000)[22], kGreen);
-    EXPECT_EQ(s.Row(3000)[23], kWhite);
-    EXPECT_EQ(s.Row(3000)[49], kWhite);
-    EXPECT_EQ(s.Row(3000)[50], kScaleGrey);
-    EXPECT_EQ(s.Row(2670)[1], kScaleGrey);
-    EXPECT_EQ(s.Row(2670)[2], kBluePen);
-    EXPECT_EQ(s.Row(2670)[50], kBluePen);
-    EXPECT_EQ(s.Row(2670)[51], kScaleGrey);
+    expectPixel(s, 2, 3000, kScaleGrey);
+    expectPixel(s, 3, 3000, kGreen);
+    expectPixel(s, 22, 3000, kGreen);
+    expectPixel(s, 23, 3000, kWhite);
+    expectPixel(s, 49, 3000, kWhite);
+    expectPixel(s, 50, 3000, kScaleGrey);
+    expectPixel(s, 1, 2670, kScaleGrey);
+    expectPixel(s, 2, 2670, kBluePen);
+    expectPixel(s, 50, 2670, kBluePen);
+    expectPixel(s, 51, 2670, kScaleGrey);
 }
 
 TEST_F(ConventionalAirspeed, ScaleTicksEveryTenKnots) {
@@ -99,12 +84,11 @@ TEST_F(ConventionalAirspeed, ScaleTicksEveryTenKnots) {
 
     // Labels in black, right edge at 47, top 7 rows above the tick.
     for (int row : {178, 1513, 2403, 3204, 3738}) {
-        const RECT ink = InkBox(s, RECT{19, row - 7, 53, row + 6}, IsDarkInk);
-        ExpectRightEdge(ink, 47, "label of row " + std::to_string(row));
-        ExpectTopAligned12(ink, row - 7, "label of row " + std::to_string(row));
+        const RECT ink = inkBounds(s, RECT{19, row - 7, 53, row + 6}, IsDarkInk);
+        ExpectTopRightText(ink, 47, row - 7, "label of row " + std::to_string(row));
     }
     // "-40" on row 3916 shows only its top rows at the bitmap's bottom edge.
-    const RECT last = InkBox(s, RECT{19, 3900, 53, 3916}, IsDarkInk);
+    const RECT last = inkBounds(s, RECT{19, 3900, 53, 3916}, IsDarkInk);
     ExpectRightEdge(last, 47, "-40");
     EXPECT_EQ(last.bottom, 3916);
 }
@@ -133,7 +117,7 @@ TEST_F(ConventionalAirspeed, WindowsAreCutFromTheScaleAroundTheSpeed) {
                 << "lower window row " << 203 + k;
         }
         // The readout box of the background picture between them.
-        EXPECT_EQ(s.Row(190)[50], SurfaceRgb(0, 0, 0)) << DescribePixel(s.Row(190)[50]);
+        expectPixel(s, 50, 190, SurfaceRgb(0, 0, 0));
     }
 }
 
@@ -159,11 +143,11 @@ TEST_F(ConventionalAirspeed, ReadoutRollsItsLastDigit) {
         SCOPED_TRACE(c.airspeed);
         const Surface& s = Draw(c.airspeed);
         PictureOnFailure picture(s, "conventional_readout_" + std::to_string(int(c.airspeed * 10)));
-        const RECT leading = InkBox(s, RECT{44, 184, 84, 198}, IsReadoutInk);
+        const RECT leading = inkBounds(s, RECT{44, 184, 84, 198}, IsReadoutInk);
         ExpectRightEdge(leading, 84, "leading digits");
         ExpectOnBaseline(leading, 197, "leading digits");
-        EXPECT_LE(leading.right - leading.left, c.leadingMaxWidth) << Describe(leading);
-        EXPECT_GT(leading.right - leading.left, c.leadingMaxWidth - 12) << Describe(leading);
+        EXPECT_LE(leading.right - leading.left, c.leadingMaxWidth) << DescribeRect(leading);
+        EXPECT_GT(leading.right - leading.left, c.leadingMaxWidth - 12) << DescribeRect(leading);
 
         const std::set<int> rows = InkRows(s, RECT{84, 184, 94, 198}, IsReadoutInk);
         EXPECT_FALSE(rows.count(184)) << "ink above clip region 1";
@@ -199,11 +183,11 @@ TEST_F(ConventionalAirspeed, FillBandFillsTheValidRectangles) {
         band.rects[1] = Rect(10, 12, 14, 8);  // corners in either order
         conventionalAirspeedTape.FillBand(dc, band, c.rop);
         const Surface& s = Pixels(bitmap);
-        EXPECT_EQ(s.Row(3)[3], c.first);
-        EXPECT_EQ(s.Row(5)[5], c.first);
-        EXPECT_EQ(s.Row(6)[6], 0u);
-        EXPECT_EQ(s.Row(13)[11], c.second) << "from (left, top) with the absolute height";
-        EXPECT_EQ(s.Row(15)[15], 0u);
+        expectPixel(s, 3, 3, c.first);
+        expectPixel(s, 5, 5, c.first);
+        expectPixel(s, 6, 6, 0u);
+        expectPixel(s, 11, 13, c.second);  // from (left, top) with the absolute height
+        expectPixel(s, 15, 15, 0u);
         SelectObject(dc, oldBrush);
         SelectObject(dc, oldBitmap);
         DeleteDC(dc);
@@ -223,9 +207,9 @@ TEST_F(ConventionalAirspeed, RenderWithoutAScaleShowsOnlyTheBackground) {
     unbuilt.Render(250.0f, demoApp.airspeedSurface.dc);
     const Surface& s = AirspeedSurface();
     PictureOnFailure picture(s, "conventional_unbuilt");
-    EXPECT_EQ(s.Row(100)[62], kTapeBody);
-    EXPECT_EQ(s.Row(300)[62], kTapeBody);
-    EXPECT_FALSE(Empty(InkBox(s, RECT{44, 184, 84, 198}, IsReadoutInk)));
+    expectPixel(s, 62, 100, kTapeBody);
+    expectPixel(s, 62, 300, kTapeBody);
+    EXPECT_FALSE(Empty(inkBounds(s, RECT{44, 184, 84, 198}, IsReadoutInk)));
 }
 
 }  // namespace

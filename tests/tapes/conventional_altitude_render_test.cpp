@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/tapes/render_checks.h"
+#include "support/render_checks.h"
 
 using namespace render_checks;
 
@@ -135,26 +135,25 @@ TEST_F(ConventionalAltitude, PictureShowsMarksLabelsAndReadout) {
         EXPECT_TRUE(RowsOfColour(s, 16, 0, 362, kDarkPen).empty());
         for (int row : c.labels) {
             // Label text: right edge at 53, top ten rows above the mark.
-            const RECT ink = InkBox(s, RECT{17, row - 10, 56, row + 2}, IsCreamInk);
-            ExpectRightEdge(ink, 53, "label of row " + std::to_string(row));
-            ExpectTopAligned12(ink, row - 10, "label of row " + std::to_string(row));
+            const RECT ink = inkBounds(s, RECT{17, row - 10, 56, row + 2}, IsCreamInk);
+            ExpectTopRightText(ink, 53, row - 10, "label of row " + std::to_string(row));
         }
 
         // Large digits end at column 35 on baseline 187; below 100 ft the hatching shows.
-        const RECT hundreds = InkBox(s, RECT{3, 168, 37, 192}, IsLightInk);
+        const RECT hundreds = inkBounds(s, RECT{3, 168, 37, 192}, IsLightInk);
         if (c.hundredsMinWidth == 0) {
-            EXPECT_TRUE(Empty(hundreds)) << Describe(hundreds);
+            EXPECT_TRUE(Empty(hundreds)) << DescribeRect(hundreds);
         } else {
             ExpectRightEdge(hundreds, 35, "hundreds");
             ExpectOnBaseline(hundreds, 187, "hundreds");
-            EXPECT_GE(hundreds.right - hundreds.left, c.hundredsMinWidth) << Describe(hundreds);
+            EXPECT_GE(hundreds.right - hundreds.left, c.hundredsMinWidth) << DescribeRect(hundreds);
         }
         // Three drum rows, two digits each, right edge 53, baselines 175, 186 and 197.
         for (int baseline : {175, 186, 197}) {
-            const RECT drum = InkBox(s, RECT{37, baseline - 11, 56, baseline}, IsLightInk);
+            const RECT drum = inkBounds(s, RECT{37, baseline - 11, 56, baseline}, IsLightInk);
             ExpectRightEdge(drum, 53, "drum row " + std::to_string(baseline));
             ExpectOnBaseline(drum, baseline, "drum row " + std::to_string(baseline));
-            EXPECT_GE(drum.right - drum.left, 12) << "two digits " << Describe(drum);
+            EXPECT_GE(drum.right - drum.left, 12) << "two digits " << DescribeRect(drum);
         }
     }
 }

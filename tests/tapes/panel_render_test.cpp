@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/tapes/render_checks.h"
+#include "nonlinear_altitude/NonLinearAltitudeState.h"
+#include "support/render_checks.h"
 
 using namespace render_checks;
 
@@ -121,13 +122,13 @@ TEST_F(PanelRendering, AStrayWindowPaintsAsPanelZeroAndABadIndexDrawsNothing) {
     // the conventional tape would show green there.
     demoApp.PaintPanel(demoApp.mainWindow, dc);
     PictureOnFailure picture(s, "stray_paint");
-    EXPECT_EQ(s.Row(2 + 30)[62], SurfaceRgb(220, 10, 10));
-    EXPECT_EQ(s.Row(0)[200], kLightGrey);
+    expectPixel(s, 62, 2 + 30, SurfaceRgb(220, 10, 10));
+    expectPixel(s, 200, 0, kLightGrey);
 
     for (int index : {-1, 4, 100}) {
         PatBlt(dc, 0, 0, 220, 380, BLACKNESS);
         demoApp.DrawPanel(index, dc);
-        EXPECT_TRUE(Empty(InkBox(s, RECT{0, 0, 220, 380}, [](uint32_t p) { return p != 0; }))) << index;
+        EXPECT_TRUE(Empty(inkBounds(s, RECT{0, 0, 220, 380}, [](uint32_t p) { return p != 0; }))) << index;
     }
     SelectObject(dc, oldBitmap);
     DeleteDC(dc);

@@ -6,8 +6,9 @@
 
 #include "tapes/AirspeedTapeConfig.h"
 #include "tapes/Rect.h"
+#include "nonlinear_altitude/NonLinearAltitudeModel.h"
+#include "tapes/ConventionalAltitudeModel.h"
 #include "tapes/TapeBase.h"
-#include "tapes/TapeObjects.h"
 #include "tapes/TickList.h"
 
 namespace {
@@ -90,6 +91,21 @@ TEST(TickList, EraseReturnsTheFollowingNode) {
         EXPECT_EQ(next == list.Sentinel(), c.returnsSentinel);
         EXPECT_EQ(Values(list), c.left);
         EXPECT_EQ(list.size, 2);
+        ExpectConsistent(list);
+    }
+}
+
+TEST(TickList, ErasingTheSentinelChangesNothing) {
+    // Of an empty list and of a full one; the list must still free its sentinel once.
+    for (int count : {0, 3}) {
+        TickList list;
+        for (int v = 1; v <= count; ++v)
+            list.PushBack(Entry(0, v, 0));
+        TickList::Node* const sentinel = list.Sentinel();
+        EXPECT_EQ(list.Erase(sentinel), sentinel);
+        EXPECT_EQ(list.Sentinel(), sentinel);
+        EXPECT_EQ(list.size, count);
+        EXPECT_EQ(Values(list).size(), size_t(count));
         ExpectConsistent(list);
     }
 }
@@ -231,8 +247,8 @@ TEST(TapeBase, InitDerivesTheRowsFromTheArea) {
 }
 
 TEST(TapeBase, AltitudeTapesInitTheirBandsAndZone) {
-    NonLinearAltitudeTape nonLinear;
-    ConventionalAltitudeTape conventional;
+    NonLinearAltitudeModel nonLinear;
+    ConventionalAltitudeModel conventional;
     TapeBase* tapes[] = {&nonLinear, &conventional};
     for (TapeBase* tape : tapes) {
         tape->Init(HDC(), Rect(0, 0, 59, 362), HBITMAP());
@@ -269,43 +285,6 @@ TEST(TapeBase, DrumFields) {
         EXPECT_EQ(tape.drumTensAbove, c.above) << c.feet;
         EXPECT_EQ(tape.drumTensBelow, c.below) << c.feet;
     }
-}
-
-// What the static tape objects look like to an object constructed after them but before
-// the application object: fully constructed and still unconfigured.
-struct StaticSnapshot {
-    bool airspeedListReady = false;
-    double upperFactor = 0, lowerFactor = 0;
-    int stepCount = -1;
-    float pixelsPerKnot = 0;
-    bool tapeBitmapNull = false;
-    bool altitudeListsReady = false;
-    int configMaxSpeeds = -1;
-
-    StaticSnapshot() {
-        airspeedListReady = nonLinearAirspeedTape.ticks.head != nullptr &&
-                            nonLinearAirspeedTape.ticks.head->next == nonLinearAirspeedTape.ticks.head;
-        upperFactor = nonLinearAirspeedTape.upperFactor;
-        lowerFactor = nonLinearAirspeedTape.lowerFactor;
-        stepCount = nonLinearAirspeedTape.tickSteps.count;
-        pixelsPerKnot = conventionalAirspeedTape.pixelsPerKnot;
-        tapeBitmapNull = !conventionalAirspeedTape.tapeBitmap;
-        altitudeListsReady = nonLinearAltitudeTape.ticks.head != nullptr && conventionalAltitudeTape.ticks.head != nullptr &&
-                             nonLinearAltitudeTape.ticks.size == 0 && conventionalAltitudeTape.ticks.size == 0;
-        configMaxSpeeds = nonLinearAirspeedConfig.maxSpeed + conventionalAirspeedConfig.maxSpeed;
-    }
-};
-__attribute__((init_priority(kTapeObjectsInitPriority + 1))) StaticSnapshot staticSnapshot;
-
-TEST(TapeObjects, ConstructedBeforeLaterPriorities) {
-    EXPECT_TRUE(staticSnapshot.airspeedListReady);
-    EXPECT_EQ(staticSnapshot.upperFactor, 1.0);
-    EXPECT_EQ(staticSnapshot.lowerFactor, 1.0);
-    EXPECT_EQ(staticSnapshot.stepCount, 0);
-    EXPECT_EQ(staticSnapshot.pixelsPerKnot, 1.0f);
-    EXPECT_TRUE(staticSnapshot.tapeBitmapNull);
-    EXPECT_TRUE(staticSnapshot.altitudeListsReady);
-    EXPECT_EQ(staticSnapshot.configMaxSpeeds, 0);  // zeroed until start-up fills them
 }
 
 }  // namespace

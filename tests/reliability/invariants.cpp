@@ -1,4 +1,4 @@
-#include "app_session.h"
+#include "invariants.h"
 
 #include <unistd.h>
 
@@ -7,84 +7,11 @@
 #include <fstream>
 
 #include "app/DemoApp.h"
-#include "app/WinMain.h"
-#include "platform/host.h"
-#include "platform/resources.h"
 #include "platform/user/window_system.h"
-#include "resources/ResourceIds.h"
-#include "resources/ResourceTable.h"
+#include "support/app_fixture.h"
+#include "support/object_counts.h"
 
 namespace reliability {
-
-namespace {
-
-bool started = false;
-unsigned long long clockTicks = 0;
-
-}  // namespace
-
-bool StartProgram(std::string* error) {
-    if (started) {
-        *error = "the program starts once per process (its application object is global)";
-        return false;
-    }
-    started = true;
-    host::StartHeadless();
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    RegisterResourceTable(instance, &ProgramResources());
-    if (!StartApplication(instance, SW_SHOWNORMAL)) {
-        *error = "StartApplication returned false";
-        return false;
-    }
-    HACCEL accelerators = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(IDC_ORVALE));
-    headless::SetPumpFilter([accelerators](MSG* msg) {
-        if (msg->message == WM_TIMER && msg->hwnd == demoApp.mainWindow) ++clockTicks;
-        return TranslateMainWindowAccelerator(accelerators, msg);
-    });
-    headless::Pump();
-    if (!IsWindow(demoApp.mainWindow) || !IsWindowVisible(demoApp.mainWindow)) {
-        *error = "no visible main window after start-up";
-        return false;
-    }
-    return true;
-}
-
-bool CloseProgram() {
-    HWND main = demoApp.mainWindow;
-    headless::RequestClose(main);
-    headless::Pump();
-    return !IsWindow(main);
-}
-
-void StopHost() {
-    headless::SetIdleHandler(nullptr);
-    headless::SetPumpFilter(nullptr);
-    host::Stop();
-}
-
-unsigned long long ClockTicks() { return clockTicks; }
-
-HWND MainWindow() { return demoApp.mainWindow; }
-
-HWND OpenDialog() {
-    const std::vector<HWND> tops = headless::TopLevelWindows();
-    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
-        if (*it != demoApp.mainWindow) return *it;
-    }
-    return HWND();
-}
-
-POINT CentreOf(HWND child) {
-    win::Window* w = win::Find(child);
-    if (!w) return POINT{-1, -1};
-    const POINT origin = win::ClientOriginInTop(w);
-    return POINT{origin.x + w->clientWidth / 2, origin.y + w->clientHeight / 2};
-}
-
-void ClickControl(HWND child) {
-    const POINT p = CentreOf(child);
-    headless::Click(demoApp.mainWindow, p.x, p.y);
-}
 
 LiveCounts CountLive() {
     LiveCounts counts;
@@ -95,13 +22,7 @@ LiveCounts CountLive() {
 }
 
 std::string Describe(const LiveCounts& c) {
-    char text[256];
-    std::snprintf(text, sizeof text,
-                  "contexts %d, pens %d, brushes %d, fonts %d, bitmaps %d, regions %d, "
-                  "windows %zu, timers %zu",
-                  c.gdi.contexts, c.gdi.pens, c.gdi.brushes, c.gdi.fonts, c.gdi.bitmaps,
-                  c.gdi.regions, c.windows, c.timers);
-    return text;
+    return ::Describe(c.gdi) + ", windows " + std::to_string(c.windows) + ", timers " + std::to_string(c.timers);
 }
 
 bool operator==(const LiveCounts& a, const LiveCounts& b) {
@@ -146,12 +67,6 @@ std::string FlightOutOfLimits() {
 
 namespace {
 
-std::string WindowText(HWND window) {
-    char text[128] = "";
-    GetWindowTextA(window, text, int(sizeof text));
-    return text;
-}
-
 // The acceleration readout as a person reads it: multiples of 0.2 with one decimal, the
 // point kept and a zero after it dropped ("5.", "19.8", "-0.4").
 std::string AccelerationText(float acceleration) {
@@ -180,7 +95,7 @@ std::string ControlsOutOfStep() {
         std::snprintf(text, sizeof text, "acceleration %.9g is not a multiple of 0.2; ", double(f.acceleration));
         return text;
     }
-    const std::string acceleration = WindowText(a.readouts[0]);
+    const std::string acceleration = appfixture::WindowText(a.readouts[0]);
     if (acceleration != AccelerationText(f.acceleration)) {
         std::snprintf(text, sizeof text, "acceleration readout \"%s\" for %.9g; ", acceleration.c_str(),
                       double(f.acceleration));
@@ -188,7 +103,7 @@ std::string ControlsOutOfStep() {
     }
     char expected[32];
     std::snprintf(expected, sizeof expected, "%d fpm", int(f.verticalSpeed));
-    const std::string verticalSpeed = WindowText(a.readouts[2]);
+    const std::string verticalSpeed = appfixture::WindowText(a.readouts[2]);
     if (verticalSpeed != expected) {
         std::snprintf(text, sizeof text, "vertical speed readout \"%s\" for %.9g; ", verticalSpeed.c_str(),
                       double(f.verticalSpeed));

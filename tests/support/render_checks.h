@@ -1,17 +1,15 @@
 #pragma once
-// Helpers shared by the tape picture tests (header only: three test programs use it):
-// the application started in the headless host, the surfaces the tapes draw into, and
-// ink searches by colour.
+// Helpers shared by the tape picture tests of three folders: the application started in
+// the headless host, the surfaces the tapes draw into, the tapes' colours, ink tests by
+// colour and checks of where text lies.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <functional>
-#include <set>
 #include <string>
 
 #include "app/DemoApp.h"
-#include "nonlinear_altitude/NonLinearAltitudeState.h"
 #include "platform/gdi.h"
 #include "platform/host.h"
 #include "support/app_fixture.h"
@@ -33,15 +31,9 @@ constexpr uint32_t kRedPen = SurfaceRgb(250, 60, 60);
 constexpr uint32_t kTrendFill = SurfaceRgb(128, 128, 128);  // inside the trend bar
 constexpr uint32_t kBrown = SurfaceRgb(128, 64, 0);         // the ground and the bar below it
 
-// Start-up as WinMain runs it, up to the message loop, in the headless host.
-class StartedApp : public ::testing::Test {
+// The started application (AppTest) and the surfaces its tapes draw into.
+class StartedApp : public AppTest {
 protected:
-    void SetUp() override {
-        vsiPrevBox = Rect();
-        ASSERT_TRUE(appfixture::StartApp());
-    }
-    void TearDown() override { appfixture::StopApp(); }
-
     static const Surface& Pixels(HBITMAP bitmap) {
         const Surface* surface = gdi::BitmapSurface(bitmap);
         EXPECT_NE(surface, nullptr);
@@ -58,12 +50,6 @@ protected:
     }
 };
 
-using Predicate = std::function<bool(uint32_t)>;
-
-inline int Red(uint32_t p) { return int((p >> 16) & 0xFF); }
-inline int Green(uint32_t p) { return int((p >> 8) & 0xFF); }
-inline int Blue(uint32_t p) { return int(p & 0xFF); }
-
 // Light text: every channel higher than the white band's 240. Dark text: every channel low.
 // Readout text: a strong red channel, which neither the black window nor its green
 // hatching has (search the window only: its bevel is light grey).
@@ -73,86 +59,34 @@ inline bool IsReadoutInk(uint32_t p) { return Red(p) >= 100; }
 // The cream label colour R253 G252 B215 and the white readout colour both qualify.
 inline bool IsCreamInk(uint32_t p) { return Red(p) >= 200 && Green(p) >= 200; }
 
-// The smallest rectangle within `area` holding every pixel that satisfies `isInk`;
-// all zero when there is none.
-inline RECT InkBox(const Surface& surface, RECT area, const Predicate& isInk) {
-    RECT box{0, 0, 0, 0};
-    bool found = false;
-    const int x0 = std::max(0, int(area.left)), x1 = std::min(surface.width, int(area.right));
-    const int y0 = std::max(0, int(area.top)), y1 = std::min(surface.height, int(area.bottom));
-    for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) {
-            if (!isInk(surface.Row(y)[x]))
-                continue;
-            if (!found)
-                box = RECT{x, y, x + 1, y + 1};
-            box.left = std::min<LONG>(box.left, x);
-            box.right = std::max<LONG>(box.right, x + 1);
-            box.top = std::min<LONG>(box.top, y);
-            box.bottom = std::max<LONG>(box.bottom, y + 1);
-            found = true;
-        }
-    }
-    return box;
-}
-
-inline bool Empty(RECT r) { return r.right <= r.left || r.bottom <= r.top; }
-
-// Rows y in [y0, y1) where pixel (x, y) is exactly `colour`.
-inline std::set<int> RowsOfColour(const Surface& surface, int x, int y0, int y1, uint32_t colour) {
-    std::set<int> rows;
-    for (int y = std::max(0, y0); y < std::min(surface.height, y1); ++y) {
-        if (surface.Row(y)[x] == colour)
-            rows.insert(y);
-    }
-    return rows;
-}
-
-// Rows of `area` holding at least one pixel that satisfies `isInk`.
-inline std::set<int> InkRows(const Surface& surface, RECT area, const Predicate& isInk) {
-    std::set<int> rows;
-    for (int y = int(area.top); y < int(area.bottom); ++y) {
-        if (!Empty(InkBox(surface, RECT{area.left, y, area.right, y + 1}, isInk)))
-            rows.insert(y);
-    }
-    return rows;
-}
-
-// The rows first to last, both included.
-inline std::set<int> Span(int first, int last) {
-    std::set<int> rows;
-    for (int y = first; y <= last; ++y)
-        rows.insert(y);
-    return rows;
-}
-
-inline std::string Describe(RECT r) {
-    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ")-(" + std::to_string(r.right) + ", " +
-           std::to_string(r.bottom) + ")";
-}
-
 // Text drawn with TA_RIGHT at x ends its ink at x or up to two columns before it.
 inline void ExpectRightEdge(RECT ink, int x, const std::string& what) {
     EXPECT_FALSE(Empty(ink)) << what << ": no ink";
-    EXPECT_LE(ink.right, x) << what << " " << Describe(ink);
-    EXPECT_GE(ink.right, x - 2) << what << " " << Describe(ink);
+    EXPECT_LE(ink.right, x) << what << " " << DescribeRect(ink);
+    EXPECT_GE(ink.right, x - 2) << what << " " << DescribeRect(ink);
 }
 
 // Text drawn with TA_TOP at y: digits start a few rows below the cell top and end above
 // the cell's baseline (ascent 11 at height 12).
 inline void ExpectTopAligned12(RECT ink, int y, const std::string& what) {
     EXPECT_FALSE(Empty(ink)) << what << ": no ink";
-    EXPECT_GE(ink.top, y + 1) << what << " " << Describe(ink);
-    EXPECT_LE(ink.top, y + 4) << what << " " << Describe(ink);
-    EXPECT_GE(ink.bottom, y + 9) << what << " " << Describe(ink);
-    EXPECT_LE(ink.bottom, y + 12) << what << " " << Describe(ink);
+    EXPECT_GE(ink.top, y + 1) << what << " " << DescribeRect(ink);
+    EXPECT_LE(ink.top, y + 4) << what << " " << DescribeRect(ink);
+    EXPECT_GE(ink.bottom, y + 9) << what << " " << DescribeRect(ink);
+    EXPECT_LE(ink.bottom, y + 12) << what << " " << DescribeRect(ink);
+}
+
+// Text drawn with TA_RIGHT | TA_TOP at (x, y), as the tapes draw their labels.
+inline void ExpectTopRightText(RECT ink, int x, int y, const std::string& what) {
+    ExpectRightEdge(ink, x, what);
+    ExpectTopAligned12(ink, y, what);
 }
 
 // Text drawn with TA_BASELINE at y: digits sit on the baseline.
 inline void ExpectOnBaseline(RECT ink, int y, const std::string& what) {
     EXPECT_FALSE(Empty(ink)) << what << ": no ink";
-    EXPECT_GE(ink.bottom, y - 1) << what << " " << Describe(ink);
-    EXPECT_LE(ink.bottom, y + 1) << what << " " << Describe(ink);
+    EXPECT_GE(ink.bottom, y - 1) << what << " " << DescribeRect(ink);
+    EXPECT_LE(ink.bottom, y + 1) << what << " " << DescribeRect(ink);
 }
 
 // Puts settings and a pen that no tape uses into dc, runs draw, and checks that the text

@@ -1,0 +1,19 @@
+#pragma once
+// The program's command line, GNU style: --help, --version and --scale N.
+#include <string>
+
+struct CommandLine {
+    enum class Action { Run, Help, Version, Fail };
+    Action action = Action::Run;
+    int scale = 0;      // 0 when --scale was not given
+    std::string error;  // Fail: one line naming the bad option or value
+};
+
+constexpr int kExitUsage = 2;  // the exit code of a bad command line
+
+CommandLine ParseCommandLine(int argc, char** argv);
+// --scale N if given, else GDK_SCALE if it is a whole number 1..4 (`gdkScale` may be null), else 1.
+int ChooseScale(const CommandLine& line, const char* gdkScale);
+// What --help and --version print, each ending in a newline.
+const char* UsageText();
+std::string VersionText();

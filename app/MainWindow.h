@@ -1,0 +1,16 @@
+#pragma once
+// The main window's child controls: their identifiers, which tools that press them use too.
+
+constexpr int kAccelerationBarId = 10010;
+constexpr int kAccelerationReadoutId = 10012;
+constexpr int kAirspeedBarId = 10020;
+constexpr int kAirspeedReadoutId = 10022;
+constexpr int kVerticalSpeedBarId = 10030;
+constexpr int kVerticalSpeedReadoutId = 10032;
+constexpr int kAltitudeBarId = 10040;
+constexpr int kAltitudeReadoutId = 10042;
+constexpr int kStartButtonId = 10110;
+constexpr int kResetButtonId = 10120;
+constexpr int kSettingsButtonId = 10130;
+constexpr int kStressButtonId = 10140;
+constexpr int kFirstPanelId = 12001;  // the four panels follow in order

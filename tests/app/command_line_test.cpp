@@ -1,0 +1,146 @@
+// The command line: what each form of argument asks for, the scale it chooses with and
+// without GDK_SCALE, and the manual page in step with --help.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+
+namespace {
+
+using Action = CommandLine::Action;
+
+CommandLine Parse(std::vector<std::string> args) {
+    args.insert(args.begin(), "orvale");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return ParseCommandLine(int(args.size()), argv.data());
+}
+
+struct ParseCase {
+    const char* name;
+    std::vector<std::string> args;
+    Action action;
+    int scale;
+    const char* error;  // the start of the message, for failures
+};
+
+const ParseCase kParseCases[] = {
+    {"none", {}, Action::Run, 0, ""},
+    {"help", {"--help"}, Action::Help, 0, ""},
+    {"help_short", {"-h"}, Action::Help, 0, ""},
+    {"help_abbreviated", {"--he"}, Action::Help, 0, ""},
+    {"version", {"--version"}, Action::Version, 0, ""},
+    {"help_wins_over_version", {"--version", "--help"}, Action::Help, 0, ""},
+    {"scale_separate", {"--scale", "3"}, Action::Run, 3, ""},
+    {"scale_joined", {"--scale=4"}, Action::Run, 4, ""},
+    {"scale_last_wins", {"--scale", "2", "--scale", "1"}, Action::Run, 1, ""},
+    {"scale_then_help", {"--scale", "2", "-h"}, Action::Help, 2, ""},
+    {"scale_zero", {"--scale", "0"}, Action::Fail, 0, "orvale: invalid scale '0'"},
+    {"scale_five", {"--scale", "5"}, Action::Fail, 0, "orvale: invalid scale '5'"},
+    {"scale_fraction", {"--scale", "1.5"}, Action::Fail, 0, "orvale: invalid scale '1.5'"},
+    {"scale_signed", {"--scale", "+2"}, Action::Fail, 0, "orvale: invalid scale '+2'"},
+    {"scale_empty", {"--scale="}, Action::Fail, 0, "orvale: invalid scale ''"},
+    {"scale_missing", {"--scale"}, Action::Fail, 0, "orvale: option '--scale' needs a value"},
+    {"unknown_long", {"--fast"}, Action::Fail, 0, "orvale: unknown option '--fast'"},
+    {"unknown_short", {"-q"}, Action::Fail, 0, "orvale: unknown option '-q'"},
+    {"value_for_flag", {"--version=2"}, Action::Fail, 0, "orvale: option '--version=2' takes no value"},
+    {"argument", {"now"}, Action::Fail, 0, "orvale: unexpected argument 'now'"},
+};
+
+class CommandLineParse : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(CommandLineParse, AsksForWhatItSays) {
+    const ParseCase& k = GetParam();
+    const CommandLine line = Parse(k.args);
+    EXPECT_EQ(line.action, k.action);
+    if (k.action == Action::Fail) {
+        EXPECT_EQ(line.error.rfind(k.error, 0), 0u) << line.error;
+        EXPECT_NE(line.error.find("try 'orvale --help'"), std::string::npos) << line.error;
+        EXPECT_EQ(line.error.find('\n'), std::string::npos) << "one line";
+    } else {
+        EXPECT_EQ(line.scale, k.scale);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, CommandLineParse, testing::ValuesIn(kParseCases),
+                         [](const testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
+
+TEST(CommandLineScale, OptionThenGdkScaleThenOne) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* gdkScale;
+        int scale;
+    } cases[] = {
+        {{}, nullptr, 1},        {{}, "2", 2},     {{}, "4", 4},       {{}, "0", 1},
+        {{}, "5", 1},            {{}, "1.5", 1},   {{}, "2x", 1},      {{}, "", 1},
+        {{"--scale", "3"}, "2", 3}, {{"--scale", "1"}, "4", 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ChooseScale(Parse(c.args), c.gdkScale), c.scale)
+            << "GDK_SCALE=" << (c.gdkScale ? c.gdkScale : "(unset)") << " with " << c.args.size() << " arguments";
+    }
+}
+
+TEST(CommandLineText, VersionNamesTheProgramAndTheFontLicence) {
+    const std::string text = VersionText();
+    EXPECT_EQ(text.rfind("orvale " ORVALE_VERSION "\n", 0), 0u) << text;
+    EXPECT_NE(text.find("SIL Open Font License 1.1"), std::string::npos) << text;
+}
+
+// The options --help lists ("-h", "--help", ...), from its lines that start with a dash.
+std::set<std::string> HelpOptions() {
+    std::set<std::string> found;
+    std::istringstream lines(UsageText());
+    const std::regex option(R"(^\s+(-[-a-z]+)(?:, (--[a-z]+))?)");
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch m;
+        if (!std::regex_search(line, m, option)) continue;
+        for (size_t i = 1; i < m.size(); ++i) {
+            if (m[i].matched) found.insert(m[i].str());
+        }
+    }
+    return found;
+}
+
+// The options the manual page's OPTIONS section describes, from the line after each .TP.
+std::set<std::string> ManPageOptions(const std::string& page) {
+    std::set<std::string> found;
+    std::istringstream lines(page);
+    bool inOptions = false, tagNext = false;
+    const std::regex option(R"(\\-(?:\\-)?[a-z]+)");
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(".SH", 0) == 0) inOptions = line.find("OPTIONS") != std::string::npos;
+        if (!inOptions) continue;
+        if (tagNext) {
+            for (std::sregex_iterator it(line.begin(), line.end(), option), end; it != end; ++it) {
+                found.insert(std::regex_replace(it->str(), std::regex(R"(\\-)"), "-"));
+            }
+        }
+        tagNext = line.rfind(".TP", 0) == 0;
+    }
+    return found;
+}
+
+TEST(CommandLineText, ManualPageDescribesExactlyTheOptionsOfHelp) {
+    std::ifstream file(ORVALE_MAN_PAGE);
+    ASSERT_TRUE(file) << ORVALE_MAN_PAGE;
+    std::stringstream page;
+    page << file.rdbuf();
+    const std::set<std::string> help = HelpOptions();
+    EXPECT_EQ(help, (std::set<std::string>{"-h", "--help", "--version", "--scale"}));
+    EXPECT_EQ(ManPageOptions(page.str()), help);
+    EXPECT_NE(page.str().find("\"orvale " ORVALE_VERSION "\""), std::string::npos) << "the page's version";
+    for (const char* section : {".SH EXIT STATUS", ".SH ENVIRONMENT", ".SH KEYS", ".SH MOUSE"}) {
+        EXPECT_NE(page.str().find(section), std::string::npos) << section;
+    }
+    EXPECT_NE(page.str().find(".B GDK_SCALE"), std::string::npos);
+}
+
+}  // namespace
