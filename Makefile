@@ -51,9 +51,11 @@ soak: configure-tests
 	ORVALE_SOAK=full ctest --test-dir build -L soak --output-on-failure --no-tests=error
 
 # Every picture of the README and docs/GUIDE.md, drawn again by the program.
-docs: configure-tests
+docs: configure-tests web
 	cmake --build --preset default --target docs_pictures
 	./build/docs_pictures --out docs
+	ctest --preset default -R '^web.install_playwright$$' --output-on-failure
+	node tools/web_screenshot.mjs --site build-web --modules build/tests/web/deps --out docs/web.png
 
 # `make install PREFIX=/usr DESTDIR=/tmp/stage`: the program, desktop entry, icons, metainfo,
 # man page and licences.

@@ -10,6 +10,9 @@ int WinMain(HINSTANCE instance, HINSTANCE previousInstance, char* commandLine, i
 // until the quit message, returning its exit code.
 bool StartApplication(HINSTANCE instance, int showCommand);
 int RunMessageLoop(HINSTANCE instance);
+// The loop's accelerator step: the table is offered for the main window whichever of its
+// controls has the keyboard, else for the message's own window. True when it translated.
+bool TranslateMainWindowAccelerator(HACCEL accelerators, MSG* msg);
 
 // Class name of the main window, loaded from the string table by WinMain.
 const char* MainWindowClassName();

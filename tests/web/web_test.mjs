@@ -35,6 +35,7 @@ function fail(message) {
 let deviceScale = 1;
 
 async function openPage(query = '') {
+  if (!fs.existsSync(path.join(options.site, 'orvale.wasm'))) fail(`no browser build in ${options.site} (make web)`);
   const server = await serve(options.site);
   const browser = await launchChromium(options.modules);
   const page = await browser.newPage({ viewport: { width: 800, height: 900 }, deviceScaleFactor: deviceScale });

@@ -17,7 +17,7 @@
 
 // The page's side (web_host.js).
 extern "C" {
-void orvale_web_open(int width, int height, int cssWidth, int cssHeight);
+void orvale_web_open(int width, int height, int cssWidth, int cssHeight);  // again: a new size
 void orvale_web_title(const char* text);
 int orvale_web_next_event(int* fields);
 int orvale_web_pending();
@@ -137,7 +137,7 @@ public:
         if (!w) return;
         if (!Find(main_) && visible && !w->owner) {
             main_ = handle;
-            orvale_web_open(w->clientWidth * Scale(), w->clientHeight * Scale(), w->clientWidth, w->clientHeight);
+            FitCanvas(*w);
             orvale_web_title(w->text.c_str());
         }
         if (handle != main_) {
@@ -150,7 +150,9 @@ public:
     void WindowMoved(HWND handle) override {
         Window* w = Find(handle);
         if (!w) return;
-        if (handle != main_) {
+        if (handle == main_) {
+            FitCanvas(*w);
+        } else {
             Repaint(handle);
             DrawChrome(*w);
         }
@@ -181,6 +183,12 @@ private:
         Surface pixels;  // the outer rectangle: frame and title bar
         RECT lastOuter;  // in logical canvas coordinates, where it was last composited
     };
+
+    // The canvas is the main window's client area: that many CSS pixels, times the scale in
+    // canvas pixels.
+    static void FitCanvas(const Window& main) {
+        orvale_web_open(main.clientWidth * Scale(), main.clientHeight * Scale(), main.clientWidth, main.clientHeight);
+    }
 
     POINT CanvasOrigin() {
         Window* main = Find(main_);

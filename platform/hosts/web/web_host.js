@@ -63,6 +63,13 @@ mergeInto(LibraryManager.library, {
         if (last && last[0] === 3) orvaleWeb.queue.pop();  // only the latest position matters
         orvaleWeb.push([3, p[0], p[1], 0, 0, 0]);
       });
+      // The right button is the program's, and a finger drags controls rather than the page.
+      canvas.addEventListener('contextmenu', function(e) { e.preventDefault(); });
+      canvas.style.touchAction = 'none';
+      canvas.addEventListener('pointercancel', function(e) {
+        var p = orvaleWeb.at(e);
+        orvaleWeb.push([2, p[0], p[1], 0, 0, 0]);
+      });
       canvas.addEventListener('wheel', function(e) {
         var unit = e.deltaMode === 1 ? 3 : e.deltaMode === 2 ? 1 : 100;  // per notch
         orvaleWeb.wheelRest += -e.deltaY / unit;
@@ -97,6 +104,7 @@ mergeInto(LibraryManager.library, {
     canvas.height = height;
     canvas.style.width = cssWidth + 'px';
     canvas.style.height = cssHeight + 'px';
+    if (orvaleWeb.canvas) return;  // a new size only
     orvaleWeb.canvas = canvas;
     // Desynchronized: the canvas reaches the screen without a main-thread commit per tick.
     orvaleWeb.context = canvas.getContext('2d', {alpha: false, desynchronized: true});
