@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/DemoApp.h"
+#include "app/MainWindow.h"
 #include "resources/ResourceIds.h"
 
 namespace {

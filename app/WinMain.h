@@ -1,5 +1,6 @@
 #pragma once
-// The program's entry point below main(), its window procedures and class registrations.
+// The program's entry point below main() and its window class registrations (the window
+// procedures are the main window's, app/MainWindow.h).
 #include "platform/user.h"
 
 int WinMain(HINSTANCE instance, HINSTANCE previousInstance, char* commandLine, int showCommand);
@@ -19,7 +20,3 @@ extern const char* const kPanelClassName;
 
 void RegisterMainWindowClass(HINSTANCE instance);
 void RegisterPanelWindowClass(HINSTANCE instance);
-
-LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT PanelWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-INT_PTR AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

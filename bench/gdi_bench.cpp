@@ -1,11 +1,13 @@
 // Raster primitives beside the memcpy / memset of the same rows in the same run, so
-// each figure can be read as a ratio to what the memory system allows.
+// each figure can be read as a ratio to what the memory system allows: large areas, and
+// small cache-resident ones where the cost of a call shows.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>
 
 #include "platform/gdi.h"
+#include "platform/gdi/glyph_blend.h"
 
 namespace {
 
@@ -110,11 +112,57 @@ void BM_TextOutCached(benchmark::State& state) {
     DeleteObject(font);
 }
 
+// One 16 x 16 glyph's coverage (a ramp through every level) blended into a frame.
+void BM_GlyphBlend16(benchmark::State& state) {
+    constexpr int kSide = 16;
+    std::vector<uint8_t> coverage(kSide * kSide);
+    for (size_t i = 0; i < coverage.size(); ++i) coverage[i] = uint8_t(i);
+    std::vector<uint32_t> frame(size_t(kFrameWidth) * kFrameHeight, 0x00646460u);
+    for (auto _ : state) {
+        for (int row = 0; row < kSide; ++row)
+            gdi::detail::BlendCoverageRow(&frame[size_t(10 + row) * kFrameWidth + 40], &coverage[size_t(row) * kSide], kSide,
+                                          0x00FDFCD7u);
+        benchmark::ClobberMemory();
+    }
+    CountBytes(state, kSide, kSide);
+}
+
+// What a call costs before it touches a pixel: a 1 x 1 copy, and text of one blank glyph.
+void BM_CallOverheadBitBlt(benchmark::State& state) {
+    Canvas source(1, 1);
+    Frame frame;
+    for (auto _ : state) {
+        BitBlt(frame.dc, 40, 10, 1, 1, source.dc, 0, 0, SRCCOPY);
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_CallOverheadTextOutA(benchmark::State& state) {
+    Canvas canvas(145, 380);
+    LOGFONTA lf;
+    lf.lfHeight = -12;
+    lf.lfWeight = FW_BOLD;
+    HFONT font = CreateFontIndirectA(&lf);
+    HFONT old = SelectObject(canvas.dc, font);
+    SetBkMode(canvas.dc, TRANSPARENT);
+    SetTextAlign(canvas.dc, TA_RIGHT | TA_BASELINE);
+    TextOutA(canvas.dc, 84, 197, " ", 1);  // warms the glyph cache
+    for (auto _ : state) {
+        TextOutA(canvas.dc, 84, 197, " ", 1);
+        benchmark::ClobberMemory();
+    }
+    SelectObject(canvas.dc, old);
+    DeleteObject(font);
+}
+
 }  // namespace
 
-BENCHMARK(BM_BitBltSrcCopy)->Args({145, 380})->Args({kFrameWidth, kFrameHeight});
-BENCHMARK(BM_MemcpyRows)->Args({145, 380})->Args({kFrameWidth, kFrameHeight});
+BENCHMARK(BM_BitBltSrcCopy)->Args({87, 18})->Args({145, 380})->Args({kFrameWidth, kFrameHeight});
+BENCHMARK(BM_MemcpyRows)->Args({16, 16})->Args({87, 18})->Args({145, 380})->Args({kFrameWidth, kFrameHeight});
 BENCHMARK_CAPTURE(BM_PatBlt, PatCopy, PATCOPY)->Args({145, 380});
 BENCHMARK_CAPTURE(BM_PatBlt, PatInvert, PATINVERT)->Args({145, 380});
 BENCHMARK(BM_MemsetRows)->Args({145, 380});
 BENCHMARK(BM_TextOutCached);
+BENCHMARK(BM_GlyphBlend16);
+BENCHMARK(BM_CallOverheadBitBlt);
+BENCHMARK(BM_CallOverheadTextOutA);

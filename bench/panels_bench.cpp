@@ -1,5 +1,5 @@
-// Each panel's draw and a whole clock tick in the headless host, beside the memcpy/memset
-// of the pixels a tick has to write, measured in the same run.
+// Each panel's draw and a whole clock tick in the headless host, warm and with the caches
+// evicted, beside the memcpy/memset of the pixels a tick writes, measured in the same run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 
 #include "app/DemoApp.h"
 #include "app/WinMain.h"
+#include "bench/tick_baseline.h"
 #include "platform/host.h"
 #include "platform/resources.h"
 #include "resources/ResourceTable.h"
@@ -76,72 +77,68 @@ void BM_ClockTick(benchmark::State& state) {
     EnsureStarted();
     long iteration = 0;
     const long before = allocations.load();
+    const uint64_t pixelsBefore = gdi::PixelsWritten().Total();
     for (auto _ : state) {
         KeepResetValues(iteration++);
         demoApp.OnClockTick();
         benchmark::ClobberMemory();
     }
     state.counters["allocs/tick"] = double(allocations.load() - before) / double(std::max(1L, iteration));
+    state.counters["pixels/tick"] = double(gdi::PixelsWritten().Total() - pixelsBefore) / double(std::max(1L, iteration));
     // The scroll thumbs' repaints are the message loop's work, not the tick's.
     headless::Pump();
 }
 BENCHMARK(BM_ClockTick);
 
-// 32-bit pixel buffers of the sizes a tick reads and writes.
-struct Buffer {
-    int width;
-    int height;
-    std::vector<uint32_t> pixels;
-    Buffer(int w, int h) : width(w), height(h), pixels(size_t(w) * size_t(h), 0x00646460u) {}
-    uint32_t* Row(int y) { return pixels.data() + size_t(y) * size_t(width); }
-};
-
-void Copy(Buffer& to, int x, int y, Buffer& from, int fromY, int width, int height) {
-    for (int row = 0; row < height; ++row)
-        std::memcpy(to.Row(y + row) + x, from.Row(fromY + row), size_t(width) * sizeof(uint32_t));
+// Reads a buffer twice the size of the last-level cache, so the next iteration starts with
+// the caches as the running program finds them 20 ms after its last tick.
+void EvictCaches() {
+    static std::vector<uint8_t> sweep(size_t(64) << 20, 1);
+    uint64_t sum = 0;
+    for (size_t i = 0; i < sweep.size(); i += 64) sum += sweep[i];
+    benchmark::DoNotOptimize(sum);
 }
 
-void Fill(Buffer& to, int x, int y, int width, int height, uint32_t pixel) {
-    for (int row = 0; row < height; ++row)
-        std::fill_n(to.Row(y + row) + x, width, pixel);
-}
+// Each cold iteration is one tick after an eviction, which takes milliseconds outside the timing.
+constexpr int kColdIterations = 400;
 
-// The block fills and copies of one tick, without any of the drawing between them.
-void BM_ClockTickBaseline(benchmark::State& state) {
-    Buffer window(744, 805);
-    Buffer airspeed(145, 380);
-    Buffer altitude(59, 362);
-    Buffer readout(87, 18);
-    Buffer tapePicture(59, 362);
-    Buffer altitudePicture(59, 362);
-    Buffer boxPicture(87, 18);
-    Buffer scale(53, 3916);
-    constexpr uint32_t kGrey = 0x00E6E6E6u;
+void BM_ClockTickCold(benchmark::State& state) {
+    EnsureStarted();
+    long iteration = 0;
     for (auto _ : state) {
-        // Panel 0: the light grey fill, the tape picture, the copy to the panel.
-        Fill(airspeed, 0, 0, 145, 380, kGrey);
-        Copy(airspeed, 40, 10, tapePicture, 0, 59, 362);
-        Copy(window, 0, 2, airspeed, 0, 145, 378);
-        // Panel 1: the picture, the two windows of the scale, the copy.
-        Copy(airspeed, 40, 10, tapePicture, 0, 59, 362);
-        Copy(airspeed, 43, 13, scale, 1800, 53, 167);
-        Copy(airspeed, 43, 203, scale, 1990, 53, 166);
-        Copy(window, 0, 427, airspeed, 0, 145, 378);
-        // Panel 2: the picture, the copy, the box erased, composed and put on the panel.
-        Copy(altitude, 0, 0, altitudePicture, 0, 59, 362);
-        Copy(window, 644, 12, altitude, 0, 59, 362);
-        Fill(window, 557, 100, 87, 18, kGrey);
-        Fill(readout, 0, 0, 87, 18, 0x00FFFFFFu);
-        Copy(readout, 0, 0, boxPicture, 0, 87, 18);
-        Copy(window, 557, 120, readout, 0, 87, 18);
-        // Panel 3: the picture and the copy.
-        Copy(altitude, 0, 0, altitudePicture, 0, 59, 362);
-        Copy(window, 644, 437, altitude, 0, 59, 362);
+        state.PauseTiming();
+        KeepResetValues(iteration++);
+        EvictCaches();
+        state.ResumeTiming();
+        demoApp.OnClockTick();
         benchmark::ClobberMemory();
     }
-    const int64_t pixels = 145 * 380 + 2 * (59 * 362 + 145 * 378) + 53 * 333 + 4 * 59 * 362 + 4 * 87 * 18;
-    state.SetBytesProcessed(int64_t(state.iterations()) * pixels * 4);
+    headless::Pump();
+}
+BENCHMARK(BM_ClockTickCold)->Iterations(kColdIterations);
+
+// The pixels a tick writes, moved by memset and memcpy alone (bench/tick_baseline.h).
+void BM_ClockTickBaseline(benchmark::State& state) {
+    tickbaseline::Buffers buffers;
+    for (auto _ : state) {
+        buffers.Run();
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * tickbaseline::PixelsOf().Total() * 4);
 }
 BENCHMARK(BM_ClockTickBaseline);
+
+void BM_ClockTickColdBaseline(benchmark::State& state) {
+    tickbaseline::Buffers buffers;
+    for (auto _ : state) {
+        state.PauseTiming();
+        EvictCaches();
+        state.ResumeTiming();
+        buffers.Run();
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * tickbaseline::PixelsOf().Total() * 4);
+}
+BENCHMARK(BM_ClockTickColdBaseline)->Iterations(kColdIterations);
 
 }  // namespace

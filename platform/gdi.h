@@ -11,7 +11,7 @@
 // A 32-bit pixel buffer, 0x00RRGGBB words, rows top to bottom. Also the window format.
 // Its size is in device pixels: N x N of them for each logical pixel at device scale N.
 // A window's surface may instead draw straight into memory the display owns (`external`,
-// with its own row stride); `pixels` then only keeps the size it had.
+// with its own row stride); `pixels` is then released.
 struct Surface {
     int width = 0;
     int height = 0;
@@ -49,6 +49,25 @@ struct StockObject {
     operator HFONT() const;
 };
 StockObject GetStockObject(int index);
+
+// Object kinds GetCurrentObject reads.
+constexpr UINT OBJ_PEN = 1;
+constexpr UINT OBJ_BRUSH = 2;
+constexpr UINT OBJ_FONT = 6;
+constexpr UINT OBJ_BITMAP = 7;
+
+// What GetCurrentObject returns: converts to the handle of the kind that was asked for, null
+// to any other (and for a bad context, or a window context's bitmap).
+struct CurrentObject {
+    UINT type = 0;
+    uint32_t value = 0;
+    operator HPEN() const { return type == OBJ_PEN ? HPEN(value) : HPEN(); }
+    operator HBRUSH() const { return type == OBJ_BRUSH ? HBRUSH(value) : HBRUSH(); }
+    operator HFONT() const { return type == OBJ_FONT ? HFONT(value) : HFONT(); }
+    operator HBITMAP() const { return type == OBJ_BITMAP ? HBITMAP(value) : HBITMAP(); }
+};
+// The object of that kind selected into the context, without changing the selection.
+CurrentObject GetCurrentObject(HDC dc, UINT type);
 
 // Raster operations.
 constexpr DWORD SRCCOPY = 0x00CC0020;
@@ -162,6 +181,16 @@ int wsprintfA(char* buffer, const char* format, ...) __attribute__((format(print
 // Services for the window system, the hosts and the tests.
 namespace gdi {
 
+// Told of every rectangle a window context writes (device pixels of the surface, clipped),
+// before the pixels change, so that only those are presented.
+class DrawnSink {
+public:
+    virtual void Drawn(const RECT& rect) = 0;
+
+protected:
+    ~DrawnSink() = default;
+};
+
 // Device pixels per logical pixel along each axis, 1..4 (others are clamped). Every context,
 // bitmap and font applies it: callers keep working in logical pixels, surfaces are N times
 // larger, fonts are rasterized at N times their height. Set it before the first window or
@@ -176,7 +205,8 @@ void SetTextCellProbe(std::optional<COLORREF> colour);
 
 // A context that draws into an existing surface, translated by origin and confined to
 // bounds (logical surface coordinates). Used for window contexts; released with DeleteDC.
-HDC CreateSurfaceDC(Surface* target, POINT origin, RECT bounds);
+// The sink, when given, must outlive the context.
+HDC CreateSurfaceDC(Surface* target, POINT origin, RECT bounds, DrawnSink* sink = nullptr);
 // What a window context has written so far (logical surface coordinates, rounded outwards;
 // empty when nothing).
 RECT DrawnBounds(HDC dc);
@@ -188,6 +218,17 @@ HBITMAP CreateBitmapFromPixels(int width, int height, const uint32_t* pixels);
 const Surface* BitmapSurface(HBITMAP bitmap);
 // The bitmap currently selected into a memory context (null for window contexts).
 HBITMAP SelectedBitmap(HDC dc);
+
+// Pixels the raster operations have written since the program started, by kind of write,
+// so a benchmark's memory baseline can be checked to move the same bytes as the drawing.
+struct PixelWrites {
+    uint64_t filled = 0;    // solid fills, lines and single pixels
+    uint64_t inverted = 0;  // XOR with a brush
+    uint64_t copied = 0;    // block copies, whatever the raster operation
+    uint64_t blended = 0;   // glyph rectangles blended in the text colour
+    uint64_t Total() const { return filled + inverted + copied + blended; }
+};
+const PixelWrites& PixelsWritten();
 
 struct ObjectCounts {
     int contexts = 0;

@@ -113,6 +113,7 @@ bool ResolveTarget(HDC dc, Context*& context, Target& target, Access access) {
     target.scale = scale;
     target.clip = clip;
     target.drawn = (access == Access::Draw && context->target) ? &context->drawn : nullptr;
+    target.sink = target.drawn ? context->sink : nullptr;
     return true;
 }
 
@@ -180,6 +181,18 @@ StockObject::operator HPEN() const {
 
 StockObject::operator HFONT() const {
     return index == DEFAULT_GUI_FONT ? HFONT(Registry().guiFont) : HFONT();
+}
+
+CurrentObject GetCurrentObject(HDC dc, UINT type) {
+    const Context* context = Registry().contexts.Find(dc.value);
+    if (!context) return {};
+    switch (type) {
+        case OBJ_PEN: return {type, context->pen};
+        case OBJ_BRUSH: return {type, context->brush};
+        case OBJ_FONT: return {type, context->font};
+        case OBJ_BITMAP: return {type, context->target ? 0u : context->bitmap};
+        default: return {};
+    }
 }
 
 HDC CreateCompatibleDC(HDC dc) {
@@ -285,14 +298,26 @@ int SelectClipRgn(HDC dc, HRGN handle) {
     return r.right > r.left && r.bottom > r.top ? SIMPLEREGION : NULLREGION;
 }
 
+namespace gdi::detail {
+
+PixelWrites& WriteCounts() {
+    static PixelWrites counts;
+    return counts;
+}
+
+}  // namespace gdi::detail
+
 namespace gdi {
 
-HDC CreateSurfaceDC(Surface* target, POINT origin, RECT bounds) {
+const PixelWrites& PixelsWritten() { return WriteCounts(); }
+
+HDC CreateSurfaceDC(Surface* target, POINT origin, RECT bounds, DrawnSink* sink) {
     if (!target) return HDC();
     auto context = std::make_unique<Context>();
     context->target = target;
     context->origin = origin;
     context->bounds = bounds;
+    context->sink = sink;
     return NewContext(std::move(context));
 }
 

@@ -86,7 +86,8 @@ struct Context {
     POINT position;
     bool clipped = false;
     RECT clip;  // logical target coordinates, valid when `clipped`
-    ClipRect drawn;  // window contexts: device pixels written so far, so only that is presented
+    ClipRect drawn;  // window contexts: the bounds of the device pixels written so far
+    DrawnSink* sink = nullptr;  // window contexts: told of each rectangle written
 };
 
 // Handle value: kind in bits 29..31, generation in bits 16..28, slot in bits 0..15.
@@ -234,12 +235,19 @@ struct Target {
     int scale = 1;
     ClipRect clip;
     ClipRect* drawn = nullptr;  // window contexts: grows with every write
+    DrawnSink* sink = nullptr;
 };
 
 // Records that the pixels of `r` (already clipped) are about to change.
 inline void Touch(const Target& t, const ClipRect& r) {
-    if (t.drawn) t.drawn->Unite(r);
+    if (!t.drawn) return;
+    t.drawn->Unite(r);
+    if (t.sink) t.sink->Drawn(RECT{r.left, r.top, r.right, r.bottom});
 }
+
+inline uint64_t Area(const ClipRect& r) { return uint64_t(r.right - r.left) * uint64_t(r.bottom - r.top); }
+
+PixelWrites& WriteCounts();
 
 // How a context's pixels are used: drawing and reading honour its clip region, a copy's
 // source does not. Drawing into the shared 1x1 default bitmap is refused (empty clip) so

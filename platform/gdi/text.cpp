@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/gdi/objects.h"
+#include "platform/gdi/glyph_blend.h"
 #include "platform/gdi/glyph_cache.h"
 
 namespace gdi::detail {
@@ -32,30 +33,17 @@ int64_t Advance(Strike& strike, const char* text, int length) {
     return total;
 }
 
-// Mixes `colour` into `dst` by coverage / 255 per channel, rounded.
-uint32_t Blend(uint32_t dst, uint32_t colour, unsigned coverage) {
-    const unsigned inverse = 255 - coverage;
-    auto channel = [&](int shift) {
-        const unsigned t = ((colour >> shift) & 0xFF) * coverage + ((dst >> shift) & 0xFF) * inverse + 128;
-        return ((t + (t >> 8)) >> 8) << shift;
-    };
-    return channel(16) | channel(8) | channel(0);
-}
-
 void DrawGlyph(const Target& t, const Glyph& g, int64_t penX, int64_t penY, uint32_t colour) {
     const int64_t gx = penX + g.left, gy = penY + g.top;
     const int64_t left = std::max<int64_t>(gx, t.clip.left), right = std::min<int64_t>(gx + g.width, t.clip.right);
     const int64_t top = std::max<int64_t>(gy, t.clip.top), bottom = std::min<int64_t>(gy + g.height, t.clip.bottom);
     if (left >= right || top >= bottom) return;
-    Touch(t, ClipRect{int(left), int(top), int(right), int(bottom)});
+    const ClipRect written{int(left), int(top), int(right), int(bottom)};
+    Touch(t, written);
+    WriteCounts().blended += Area(written);
     for (int64_t y = top; y < bottom; ++y) {
         const uint8_t* src = g.coverage.data() + size_t(y - gy) * size_t(g.width) + size_t(left - gx);
-        uint32_t* dst = t.pixels + size_t(y) * t.stride;
-        for (int64_t x = left; x < right; ++x, ++src) {
-            const unsigned a = *src;
-            if (a == 255) dst[x] = colour;
-            else if (a != 0) dst[x] = Blend(dst[x], colour, a);
-        }
+        BlendCoverageRow(t.pixels + size_t(y) * t.stride + size_t(left), src, int(right - left), colour);
     }
 }
 
@@ -81,6 +69,7 @@ void FillGlyphCell(const Target& t, const Strike& layout, const Glyph& g, int64_
     if (left >= right || top >= bottom) return;
     const ClipRect r{int(left), int(top), int(right), int(bottom)};
     Touch(t, r);
+    WriteCounts().filled += Area(r);
     for (int row = r.top; row < r.bottom; ++row) std::fill_n(t.pixels + size_t(row) * t.stride + r.left, r.right - r.left, colour);
 }
 

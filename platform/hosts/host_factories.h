@@ -1,5 +1,5 @@
 #pragma once
-// The concrete hosts, built by host::StartSdl and host::StartHeadless.
+// The concrete hosts, built by host::StartSdl, host::StartHeadless and host::StartWeb.
 #include <memory>
 #include <string>
 
@@ -8,6 +8,9 @@
 struct SDL_Window;
 
 namespace win {
+
+// Makes `host` the one active host (stopping the previous one) and registers the controls.
+void InstallActiveHost(std::unique_ptr<Host> host);
 
 std::unique_ptr<Host> MakeHeadlessHost();
 void HeadlessStopped();  // forgets the idle handler and the pump filter
@@ -20,5 +23,13 @@ void InstallDisplayErrorFilter();
 // resize; and modal to the window it is transient for. Nothing where the display is not X11.
 void MarkFixedWindow(SDL_Window* window);
 void MarkModal(SDL_Window* window);
+
+// The X display behind SDL's windows (display_wait.cpp), as an opaque pointer since the X
+// headers cannot stand beside ours; null when SDL drives another kind of display.
+void* X11DisplayOf(SDL_Window* window);
+// Whether the display has input for us: events already read, or bytes on the connection.
+bool DisplayHasInput(void* display);
+// Sends what is buffered, then sleeps until the display has input or timeoutMs passes (-1: no limit).
+void WaitForDisplay(void* display, int timeoutMs);
 
 }  // namespace win

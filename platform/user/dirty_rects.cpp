@@ -6,9 +6,8 @@
 namespace win {
 namespace {
 
-bool Covers(const RECT& outer, const RECT& inner) {
-    return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
-           outer.bottom >= inner.bottom;
+bool Overlap(const RECT& a, const RECT& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
 RECT Join(const RECT& a, const RECT& b) {
@@ -22,30 +21,41 @@ int64_t Area(const RECT& r) { return int64_t(r.right - r.left) * int64_t(r.botto
 
 void DirtyRects::Add(const RECT& rect) {
     if (rect.right <= rect.left || rect.bottom <= rect.top) return;
-    for (const RECT& r : rects_) {
-        if (Covers(r, rect)) return;
+    Insert(rect);
+    while (rects_.size() > kMaxRects) JoinClosestPair();
+}
+
+// Adds `rect`, first absorbing every rectangle it overlaps (a union can reach further ones).
+void DirtyRects::Insert(RECT rect) {
+    for (auto it = rects_.begin(); it != rects_.end();) {
+        if (!Overlap(*it, rect)) {
+            ++it;
+            continue;
+        }
+        rect = Join(*it, rect);
+        rects_.erase(it);
+        it = rects_.begin();
     }
-    std::erase_if(rects_, [&](const RECT& r) { return Covers(rect, r); });
     rects_.push_back(rect);
-    while (rects_.size() > kMaxRects) {
-        size_t bestA = 0, bestB = 1;
-        int64_t bestGrowth = INT64_MAX;
-        for (size_t a = 0; a < rects_.size(); ++a) {
-            for (size_t b = a + 1; b < rects_.size(); ++b) {
-                int64_t growth = Area(Join(rects_[a], rects_[b])) - Area(rects_[a]) - Area(rects_[b]);
-                if (growth < bestGrowth) {
-                    bestGrowth = growth;
-                    bestA = a;
-                    bestB = b;
-                }
+}
+
+void DirtyRects::JoinClosestPair() {
+    size_t bestA = 0, bestB = 1;
+    int64_t bestGrowth = INT64_MAX;
+    for (size_t a = 0; a < rects_.size(); ++a) {
+        for (size_t b = a + 1; b < rects_.size(); ++b) {
+            const int64_t growth = Area(Join(rects_[a], rects_[b])) - Area(rects_[a]) - Area(rects_[b]);
+            if (growth < bestGrowth) {
+                bestGrowth = growth;
+                bestA = a;
+                bestB = b;
             }
         }
-        RECT joined = Join(rects_[bestA], rects_[bestB]);
-        rects_.erase(rects_.begin() + long(bestB));
-        rects_.erase(rects_.begin() + long(bestA));
-        std::erase_if(rects_, [&](const RECT& r) { return Covers(joined, r); });
-        rects_.push_back(joined);
     }
+    const RECT joined = Join(rects_[bestA], rects_[bestB]);
+    rects_.erase(rects_.begin() + long(bestB));
+    rects_.erase(rects_.begin() + long(bestA));
+    Insert(joined);
 }
 
 }  // namespace win

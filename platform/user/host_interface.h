@@ -17,7 +17,8 @@ class Host {
 public:
     virtual ~Host() = default;
     virtual uint64_t NowMs() = 0;
-    // Turns at most one pending host event into window messages; true if it found one.
+    // Turns every pending host event into window messages, reading the display once; true if
+    // it found any. Called once per pass of the message loop.
     virtual bool PollInput() = 0;
     // Blocks until an event may be pending or the deadline passes. False: nothing can ever
     // arrive, so the loop should end.

@@ -64,25 +64,27 @@ namespace win {
 
 bool FetchMessage(MSG* msg, HWND filter, UINT first, UINT last, bool remove, bool quitToo) {
     State& s = Sys();
-    for (;;) {
-        for (auto it = s.posted.begin(); it != s.posted.end();) {
-            if (it->hwnd && !Find(it->hwnd)) {
-                it = s.posted.erase(it);
-                continue;
-            }
-            if (ForFilter(it->hwnd, filter) && InRange(it->message, first, last)) {
-                *msg = *it;
-                if (remove) s.posted.erase(it);
-                return true;
-            }
-            ++it;
+    // The display is read once per pass of the loop: a pass ends when the queue runs dry.
+    if (!s.inputPolled && s.host) {
+        s.inputPolled = true;
+        s.host->PollInput();
+    }
+    for (auto it = s.posted.begin(); it != s.posted.end();) {
+        if (it->hwnd && !Find(it->hwnd)) {
+            it = s.posted.erase(it);
+            continue;
         }
-        if (quitToo && s.quitPending) {
-            *msg = Make(HWND(), WM_QUIT, WPARAM(s.quitCode), 0);
-            if (remove) s.quitPending = false;
+        if (ForFilter(it->hwnd, filter) && InRange(it->message, first, last)) {
+            *msg = *it;
+            if (remove) s.posted.erase(it);
             return true;
         }
-        if (!s.host || !s.host->PollInput()) break;
+        ++it;
+    }
+    if (quitToo && s.quitPending) {
+        *msg = Make(HWND(), WM_QUIT, WPARAM(s.quitCode), 0);
+        if (remove) s.quitPending = false;
+        return true;
     }
     if (s.invalidWindows > 0 && InRange(WM_PAINT, first, last)) {
         std::vector<HWND> tops = s.topLevels;
@@ -105,6 +107,7 @@ bool FetchMessage(MSG* msg, HWND filter, UINT first, UINT last, bool remove, boo
             return true;
         }
     }
+    s.inputPolled = false;
     return false;
 }
 

@@ -171,11 +171,29 @@ void MarkDirty(Window* top, const RECT& rectInTop) {
                         device(rectInTop.right, fb.width), device(rectInTop.bottom, fb.height)});
 }
 
+void DrawIntoDisplayMemory(Surface& fb, uint32_t* pixels, size_t stride) {
+    if (!fb.external && fb.pixels.size() >= size_t(fb.width) * size_t(fb.height)) {
+        for (int y = 0; y < fb.height; ++y) std::copy_n(fb.Row(y), size_t(fb.width), pixels + size_t(y) * stride);
+    }
+    fb.external = pixels;
+    fb.externalStride = stride;
+    std::vector<uint32_t>().swap(fb.pixels);
+}
+
+void DrawIntoOwnMemory(Surface& fb, bool keepPicture) {
+    if (!fb.external) return;
+    fb.pixels.assign(size_t(fb.width) * size_t(fb.height), 0);
+    if (keepPicture) {
+        for (int y = 0; y < fb.height; ++y)
+            std::copy_n(fb.external + size_t(y) * fb.externalStride, size_t(fb.width), fb.pixels.data() + size_t(y) * size_t(fb.width));
+    }
+    fb.external = nullptr;
+}
+
 namespace {
 
 struct OpenContext {
     HWND top;
-    RECT bounds;
 };
 
 std::unordered_map<uint32_t, OpenContext>& OpenContexts() {
@@ -194,9 +212,9 @@ HDC OpenWindowDC(Window* window, const RECT* limitClient) {
         bounds = Intersect(bounds, RECT{limitClient->left + origin.x, limitClient->top + origin.y,
                                         limitClient->right + origin.x, limitClient->bottom + origin.y});
     }
-    HDC dc = gdi::CreateSurfaceDC(top->framebuffer.get(), origin, bounds);
+    HDC dc = gdi::CreateSurfaceDC(top->framebuffer.get(), origin, bounds, &top->dirty);
     if (!dc) return dc;
-    OpenContexts()[dc.value] = OpenContext{top->handle, bounds};
+    OpenContexts()[dc.value] = OpenContext{top->handle};
     top->contexts.push_back(dc);
     return dc;
 }
@@ -207,10 +225,7 @@ void CloseWindowDC(HDC dc) {
     if (it == contexts.end()) return;
     OpenContext open = it->second;
     contexts.erase(it);
-    if (Window* top = Find(open.top)) {
-        MarkDirty(top, Intersect(open.bounds, gdi::DrawnBounds(dc)));
-        std::erase(top->contexts, dc);
-    }
+    if (Window* top = Find(open.top)) std::erase(top->contexts, dc);
     DeleteDC(dc);
 }
 
@@ -243,6 +258,7 @@ void ResetAll() {
     s.modifiers = 0;
     s.invalidWindows = 0;
     s.modalDialogs.clear();
+    s.inputPolled = false;
 }
 
 void InstallHost(Host* host) {

@@ -115,6 +115,7 @@ struct State {
     int invalidWindows = 0;
     std::vector<HWND> modalDialogs;  // innermost last
     bool wakeModalLoop = false;      // a modal dialog ended while its loop was waiting
+    bool inputPolled = false;        // the host's input was read in this pass of the loop
 };
 
 State& Sys();
@@ -146,6 +147,11 @@ void Invalidate(Window* window, const RECT* clientRect, bool erase);
 void Validate(Window* window);
 void InvalidateSubtree(Window* window, bool erase);
 void MarkDirty(Window* top, const RECT& rectInTop);  // logical; the framebuffer's dirty rects are device pixels
+// A top-level framebuffer that draws into memory the display owns gives up its own pixel
+// buffer meanwhile; taking its own buffer back copies the picture when the display memory
+// is still there (keepPicture), else starts black.
+void DrawIntoDisplayMemory(Surface& framebuffer, uint32_t* pixels, size_t stride);
+void DrawIntoOwnMemory(Surface& framebuffer, bool keepPicture);
 HDC OpenWindowDC(Window* window, const RECT* limitClient);
 void CloseWindowDC(HDC dc);
 bool IsWindowDC(HDC dc);

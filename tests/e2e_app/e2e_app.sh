@@ -5,7 +5,7 @@
 #   e2e_app.sh SCENARIO PROGRAM SEND_CLOSE OUTPUT_DIR TWIN [SERVER_DIR [PROXY]]
 #
 # Scenarios: startup clock presets scroll about close close_running close_alt_f4 twin
-# scale2 lost_release about_keyboard accelerator_focus fixed_window modal_dialog refused_connection
+# scale2 gdk_scale lost_release about_keyboard accelerator_focus fixed_window modal_dialog refused_connection
 # unsupported_depth (on the X server that xserver.sh started in SERVER_DIR: its depth and
 # window manager), display_lost (an X server of its own) and no_display (none).
 # TWIN renders the same session in the headless host; PROXY is a display that refuses its
@@ -100,6 +100,7 @@ start_watchdog() {  # seconds: ends a stuck run through the TERM trap
 
 screen_size=1024x900  # the scale scenario needs a screen that holds its window
 program_args=()
+program_env=()
 
 start_xvfb() {
     local i
@@ -118,7 +119,7 @@ start_xvfb() {
 
 # The program as a person starts it: the X display only, no driver override.
 start_program() {  # [display]
-    env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY="${1:-$DISPLAY}" "$program" "${program_args[@]}" \
+    env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY -u GDK_SCALE DISPLAY="${1:-$DISPLAY}" "${program_env[@]}" "$program" "${program_args[@]}" \
         >"$out/app.stdout" 2>"$out/app.stderr" &
     app_pid=$!
     win=$(timeout $((15 * slow)) xdotool search --sync --onlyvisible --name "^${caption//./\\.}\$" 2>/dev/null | head -n 1)
@@ -625,6 +626,15 @@ scenario_scale2() {
     await differ start running 0 0 $((2 * panel_w)) $((2 * panel_h)) "Start clicked at its doubled position runs the clock"
 }
 
+# GDK_SCALE=2 in the environment, no option: the desktop's scale is honoured.
+scenario_gdk_scale() {
+    local geometry w=$((2 * client_w)) h=$((2 * client_h))
+    geometry=$(xwininfo -id "$win") || fail "xwininfo failed"
+    grep -q "Width: $w\$" <<<"$geometry" && grep -q "Height: $h\$" <<<"$geometry" \
+        || fail "with GDK_SCALE=2 the client area is not ${w}x${h}: $(grep -E 'Width|Height' <<<"$geometry" | tr -s ' \n' ' ')"
+    log "ok: GDK_SCALE=2 gives a ${w}x${h} client area"
+}
+
 # The X server goes away under the program (a crash, the end of a remote session): the
 # program must not live on invisibly. Where the loss is noticed depends on timing, so the
 # round is repeated a few times.
@@ -907,9 +917,12 @@ start_watchdog $((90 * slow))
 case $scenario in
     no_display)
         scenario_no_display ;;
-    display_lost|scale2)
+    display_lost|scale2|gdk_scale)
         need_tools Xvfb xdotool import compare convert xwininfo
-        if [ "$scenario" = scale2 ]; then screen_size=1600x1700; program_args=(--scale 2); fi
+        case $scenario in
+            scale2) screen_size=1600x1700 program_args=(--scale 2) ;;
+            gdk_scale) screen_size=1600x1700 program_env=(GDK_SCALE=2) ;;
+        esac
         start_xvfb
         start_program
         "scenario_$scenario" ;;

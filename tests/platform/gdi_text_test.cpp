@@ -4,6 +4,7 @@
 #include <string>
 
 #include "gdi_fixture.h"
+#include "platform/gdi/glyph_blend.h"
 
 namespace {
 
@@ -279,3 +280,29 @@ TEST(GdiFormat, WsprintfFormatsLikePrintfWithinItsLimit) {
 }
 
 }  // namespace
+
+// Every coverage against every background level for every row width a glyph can end on:
+// each channel must be (colour * a + background * (255 - a)) / 255 rounded to nearest.
+TEST(GdiGlyphBlend, EveryCoverageMixesEachChannelRoundedToNearest) {
+    constexpr uint32_t kColour = 0x00FD00D7;  // channels 253, 0, 215 as red, green, blue
+    auto expected = [](unsigned colour, unsigned background, unsigned a) {
+        return (2 * (colour * a + background * (255 - a)) + 255) / 510;
+    };
+    std::vector<uint8_t> coverage(256);
+    for (int width : {1, 3, 4, 7, 256}) {
+        for (unsigned level = 0; level < 256; ++level) {
+            for (unsigned a = 0; a < 256; ++a) coverage[a] = uint8_t(a);
+            for (int start = 0; start + width <= 256; start += width) {
+                // Background channels differ so a swapped or leaked channel shows.
+                std::vector<uint32_t> row(size_t(width), (level << 16) | ((255 - level) << 8) | (level ^ 0x5A));
+                gdi::detail::BlendCoverageRow(row.data(), coverage.data() + start, width, kColour);
+                for (int i = 0; i < width; ++i) {
+                    const unsigned a = unsigned(start + i);
+                    const uint32_t want = (expected(0xFD, level, a) << 16) | (expected(0x00, 255 - level, a) << 8) |
+                                          expected(0xD7, level ^ 0x5A, a);
+                    ASSERT_EQ(row[size_t(i)], want) << "width " << width << ", background " << level << ", coverage " << a;
+                }
+            }
+        }
+    }
+}

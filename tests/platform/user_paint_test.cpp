@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/user/dirty_rects.h"
+#include "platform/user/window_system.h"
 #include "support/headless.h"
 
 namespace {
@@ -207,6 +208,9 @@ TEST(DirtyRects, KeepsAShortListWithoutCoveredRectangles) {
         {"inside dropped", {{0, 0, 100, 100}, {10, 10, 20, 20}}, 1, {0, 0, 100, 100}},
         {"covering replaces", {{10, 10, 20, 20}, {30, 30, 40, 40}, {0, 0, 100, 100}}, 1, {0, 0, 100, 100}},
         {"disjoint kept", {{0, 0, 10, 10}, {50, 50, 60, 60}}, 2, {0, 0, 60, 60}},
+        {"overlapping merged", {{0, 0, 10, 10}, {5, 5, 15, 15}}, 1, {0, 0, 15, 15}},
+        {"a union reaching a third merges it too", {{0, 0, 10, 10}, {20, 0, 30, 10}, {8, 0, 22, 10}}, 1, {0, 0, 30, 10}},
+        {"touching kept apart", {{0, 0, 10, 10}, {10, 0, 20, 10}}, 2, {0, 0, 20, 10}},
     };
     for (const Case& c : cases) {
         win::DirtyRects d;
@@ -221,6 +225,40 @@ TEST(DirtyRects, KeepsAShortListWithoutCoveredRectangles) {
         }
         EXPECT_EQ(u.left, c.bounds.left) << c.what;
         EXPECT_EQ(u.bottom, c.bounds.bottom) << c.what;
+    }
+}
+
+// Each write of a window context reaches the window's list as its own rectangle.
+TEST_F(PaintTest, AWindowContextReportsEachRectangleItWrites) {
+    HWND top = MakeTopLevel(200, 150, WS_POPUP);
+    headless::Pump();
+    win::Window* w = win::Find(top);
+    ASSERT_TRUE(w);
+    w->dirty.Clear();
+    HDC dc = GetDC(top);
+    HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+    const RECT a{5, 5, 25, 15}, b{100, 80, 120, 90};
+    FillRect(dc, &a, brush);
+    FillRect(dc, &b, brush);
+    DeleteObject(brush);
+    ReleaseDC(top, dc);
+    ASSERT_EQ(w->dirty.Rects().size(), 2u);
+    EXPECT_EQ(w->dirty.Rects()[0].left, 5);
+    EXPECT_EQ(w->dirty.Rects()[1].right, 120);
+}
+
+TEST(FramebufferMemory, GivingUpAndTakingBackTheOwnBufferKeepsThePicture) {
+    for (bool keep : {true, false}) {
+        Surface fb{3, 2, {1, 2, 3, 4, 5, 6}};
+        std::vector<uint32_t> display(4 * 2, 0);  // rows of 4, as a display pitch may be
+        win::DrawIntoDisplayMemory(fb, display.data(), 4);
+        EXPECT_EQ(display, (std::vector<uint32_t>{1, 2, 3, 0, 4, 5, 6, 0}));
+        EXPECT_EQ(fb.pixels.capacity(), 0u) << "no spare buffer";
+        display[5] = 99;
+        win::DrawIntoOwnMemory(fb, keep);
+        EXPECT_EQ(fb.external, nullptr);
+        const std::vector<uint32_t> expected = keep ? std::vector<uint32_t>{1, 2, 3, 4, 99, 6} : std::vector<uint32_t>(6, 0);
+        EXPECT_EQ(fb.pixels, expected) << (keep ? "kept" : "black");
     }
 }
 

@@ -225,4 +225,15 @@ TEST_F(SdlHostTest, PaintedPixelsReachTheWindowSurface) {
     EXPECT_EQ(blue, 30);
 }
 
+// The window surface is where drawing goes; the framebuffer's own buffer is not kept beside it.
+TEST_F(SdlHostTest, DrawingGoesToTheWindowSurfaceWithoutASpareBuffer) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    ASSERT_TRUE(surface);
+    const Surface& fb = headless::Framebuffer(top);
+    EXPECT_EQ(static_cast<const void*>(fb.Data()), surface->pixels);
+    EXPECT_TRUE(fb.pixels.empty());
+    EXPECT_EQ(fb.pixels.capacity(), 0u);
+
+}
+
 }  // namespace

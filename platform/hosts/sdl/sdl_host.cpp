@@ -123,20 +123,18 @@ public:
     uint64_t NowMs() override { return SDL_GetTicks64(); }
 
     bool PollInput() override {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-            if (Convert(e)) return true;
-        }
-        return false;
+        if (void* display = X11Display(); !display || DisplayHasInput(display)) SDL_PumpEvents();
+        return ConvertQueuedEvents();
     }
 
     bool WaitForInput(uint64_t deadline) override {
-        if (deadline == kNoDeadline) {
-            SDL_WaitEvent(nullptr);
-            return true;
-        }
-        uint64_t now = NowMs();
-        if (deadline > now) SDL_WaitEventTimeout(nullptr, int(std::min<uint64_t>(deadline - now, 1u << 30)));
+        const uint64_t now = NowMs();
+        if (deadline != kNoDeadline && deadline <= now) return true;
+        const int timeout = deadline == kNoDeadline ? -1 : int(std::min<uint64_t>(deadline - now, 1u << 30));
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
+        if (void* display = X11Display()) WaitForDisplay(display, timeout);
+        else if (timeout < 0) SDL_WaitEvent(nullptr);
+        else SDL_WaitEventTimeout(nullptr, timeout);
         return true;
     }
 
@@ -170,7 +168,7 @@ public:
         Window* w = Find(handle);
         SDL_Window* s = SdlWindowOf(handle);
         if (!w || !s) return;
-        POINT origin = ClientOriginOnScreen(w);
+        const POINT origin = DeviceOrigin(*w);
         const SIZE size = DeviceSize(*w);
         SDL_SetWindowSize(s, size.cx, size.cy);
         SDL_SetWindowPosition(s, origin.x, origin.y);
@@ -201,9 +199,25 @@ public:
     }
 
 private:
+    // The X connection behind our windows, looked up once there is a window.
+    void* X11Display() {
+        if (!displayLooked_ && !windows_.empty()) {
+            display_ = X11DisplayOf(windows_.begin()->second);
+            displayLooked_ = true;
+        }
+        return display_;
+    }
+
     SDL_Window* SdlWindowOf(HWND handle) const {
         auto it = windows_.find(handle.value);
         return it == windows_.end() ? nullptr : it->second;
+    }
+
+    // Screen positions in device pixels, so a dialog keeps its place over its owner.
+    static POINT DeviceOrigin(Window& w) {
+        const POINT p = ClientOriginOnScreen(&w);
+        const int scale = gdi::DeviceScale();
+        return POINT{p.x * scale, p.y * scale};
     }
 
     // The SDL window is as large as the framebuffer: the client area in device pixels.
@@ -224,7 +238,7 @@ private:
     SDL_Window* CreateSdlWindow(const Window& w) {
         SDL_Window* owner = w.owner ? SdlWindowOf(w.owner) : nullptr;
         SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, owner ? "_NET_WM_WINDOW_TYPE_DIALOG" : "_NET_WM_WINDOW_TYPE_NORMAL");
-        POINT origin = ClientOriginOnScreen(const_cast<Window*>(&w));
+        const POINT origin = DeviceOrigin(const_cast<Window&>(w));
         const SIZE size = DeviceSize(w);
         SDL_Window* s = SDL_CreateWindow(w.text.c_str(), origin.x, origin.y, size.cx, size.cy, SDL_WINDOW_HIDDEN);
         if (!s) return nullptr;
@@ -320,18 +334,11 @@ private:
                             surface->pitch % 4 == 0 && surface->w >= fb.width && surface->h >= fb.height;
         uint32_t* pixels = usable ? static_cast<uint32_t*>(surface->pixels) : nullptr;
         if (fb.external == pixels) return surface;
+        // A surface SDL replaced took our picture with it: everything is painted again.
         const bool lost = fb.external != nullptr;
-        fb.external = nullptr;
-        if (pixels && !lost) {
-            const size_t stride = size_t(surface->pitch) / 4;
-            for (int y = 0; y < fb.height; ++y) {
-                std::copy_n(fb.Row(y), size_t(fb.width), pixels + size_t(y) * stride);
-            }
-        }
-        if (pixels) {
-            fb.external = pixels;
-            fb.externalStride = size_t(surface->pitch) / 4;
-        }
+        if (lost) fb.external = nullptr;
+        if (pixels) DrawIntoDisplayMemory(fb, pixels, size_t(surface->pitch) / 4);
+        else if (fb.pixels.empty()) fb.pixels.assign(size_t(fb.width) * size_t(fb.height), 0);
         if (lost) InvalidateSubtree(&w, false);
         MarkDirty(&w, RECT{0, 0, fb.width, fb.height});
         return surface;
@@ -339,7 +346,7 @@ private:
 
     // Back to the framebuffer's own memory, before the SDL surface goes away.
     static void Detach(Window& w) {
-        if (w.framebuffer) w.framebuffer->external = nullptr;
+        if (w.framebuffer) DrawIntoOwnMemory(*w.framebuffer, true);
     }
 
     void Upload(Window& w, SDL_Window* s) {
@@ -367,6 +374,14 @@ private:
         }
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
         if (!rects.empty()) SDL_UpdateWindowSurfaceRects(s, rects.data(), int(rects.size()));
+    }
+
+    // Every event SDL already holds, without reading the display again (SDL_PollEvent would).
+    bool ConvertQueuedEvents() {
+        bool any = false;
+        SDL_Event e;
+        while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) any = Convert(e) || any;
+        return any;
     }
 
     char TypedCharacter(SDL_Keycode key, int mods) {
@@ -487,6 +502,8 @@ private:
     std::unordered_map<uint32_t, SDL_Window*> windows_;
     std::unordered_map<uint32_t, TexturePresenter> presenters_;
     WPARAM buttons_ = 0;
+    void* display_ = nullptr;
+    bool displayLooked_ = false;
 };
 
 }  // namespace
@@ -544,6 +561,14 @@ std::unique_ptr<Host> MakeSdlHost(std::string* error) {
 }
 
 }  // namespace win
+
+bool host::StartSdl(std::string* error) {
+    host::Stop();
+    std::unique_ptr<win::Host> sdl = win::MakeSdlHost(error);
+    if (!sdl) return false;
+    win::InstallActiveHost(std::move(sdl));
+    return true;
+}
 
 #if defined(__SANITIZE_ADDRESS__)
 // libdbus, which SDL's video initialisation uses, keeps one buffer until the process ends;

@@ -1,0 +1,122 @@
+#!/bin/bash
+# Measures the running program as a person runs it: a private Xvfb, the program, Start pressed.
+# Over a fixed window it reads, for the clock stopped and running, at scale 1 and 2: the
+# program's CPU and the X server's CPU (from /proc/<pid>/task/*/schedstat, nanoseconds on a
+# core), the frames presented per second (counted by a preloaded library), the wake-ups of the
+# program (context switches of all its threads) and its resident memory. Prints one table.
+#
+#   tools/perf.sh [PROGRAM ...]        default build/orvale; several programs are measured in
+#                                      turn under the same X server, e.g. before and after
+#   PERF_SECONDS=10                    length of each measuring window
+#   PERF_ROUNDS=1                      rounds; programs are interleaved round by round
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${PERF_SECONDS:-10}
+rounds=${PERF_ROUNDS:-1}
+settle=1.5
+counter_lib=${PERF_FRAME_COUNTER:-$here/build/liborvale_frame_counter.so}
+readonly caption='Quorlan Zeltra Demo v1.14'
+readonly start_xy="252 401"
+programs=("$@")
+[ ${#programs[@]} -gt 0 ] || programs=("$here/build/orvale")
+
+fail() { echo "perf.sh: $*" >&2; exit 1; }
+for tool in Xvfb xdotool; do command -v "$tool" >/dev/null || fail "$tool is missing (make test installs it)"; done
+[ -f "$counter_lib" ] || fail "$counter_lib is missing (build first: make build)"
+for p in "${programs[@]}"; do [ -x "$p" ] || fail "no program $p"; done
+
+out=$(mktemp -d)
+xvfb_pid="" app_pid=""
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$out"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1600x1700x24 -nolisten tcp 3>"$out/display" </dev/null >"$out/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    grep -q '^[0-9]' "$out/display" 2>/dev/null && break
+    sleep 0.1
+done
+grep -q '^[0-9]' "$out/display" || fail "Xvfb gave no display number: $(tail -n 3 "$out/xvfb.log")"
+export DISPLAY=":$(head -n 1 "$out/display")"
+
+# Nanoseconds on a core, summed over every thread of a process.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d\n", s }'; }
+# Context switches, voluntary and not, summed over every thread: each is a wake-up.
+switches() {
+    cat /proc/"$1"/task/*/status 2>/dev/null | awk '/ctxt_switches/ { s += $2 } END { printf "%d\n", s }'
+}
+rss_kb() { awk '/^VmRSS/ { print $2 }' /proc/"$1"/status; }
+frames() { od -An -t u8 -N8 "$out/frames" 2>/dev/null | tr -d ' ' || echo 0; }
+
+# One measuring window: prints "program% xserver% fps wakeups rssMB".
+measure() {
+    local p0 x0 w0 f0 t0 p1 x1 w1 f1 t1
+    p0=$(cpu_ns "$app_pid") x0=$(cpu_ns "$xvfb_pid") w0=$(switches "$app_pid") f0=$(frames)
+    t0=$(date +%s%N)
+    sleep "$seconds"
+    p1=$(cpu_ns "$app_pid") x1=$(cpu_ns "$xvfb_pid") w1=$(switches "$app_pid") f1=$(frames)
+    t1=$(date +%s%N)
+    awk -v p="$((p1 - p0))" -v x="$((x1 - x0))" -v w="$((w1 - w0))" -v f="$((f1 - f0))" \
+        -v t="$((t1 - t0))" -v r="$(rss_kb "$app_pid")" \
+        'BEGIN { printf "%.2f %.2f %.1f %d %.1f\n", 100 * p / t, 100 * x / t, 1e9 * f / t, w, r / 1024 }'
+}
+
+# Starts a program at a scale; false when it cannot show its window at that scale.
+start() {  # program scale
+    local args=() want=744
+    [ "$2" = 1 ] || { args=(--scale "$2"); want=$((744 * $2)); }
+    : >"$out/frames"
+    ORVALE_FRAME_COUNTER="$out/frames" LD_PRELOAD="$counter_lib" \
+        env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY "$1" "${args[@]}" >"$out/app.log" 2>&1 &
+    app_pid=$!
+    win=$(timeout 15 xdotool search --sync --onlyvisible --name "^${caption//./\\.}\$" 2>/dev/null | head -n 1) || true
+    if [ -z "$win" ]; then stop; return 1; fi
+    local width
+    width=$(xdotool getwindowgeometry "$win" | awk '/Geometry/ { split($2, g, "x"); print g[1] }')
+    if [ "$width" != "$want" ]; then stop; return 1; fi
+    sleep "$settle"
+}
+
+stop() {
+    kill "$app_pid" 2>/dev/null || true
+    wait "$app_pid" 2>/dev/null || true
+    app_pid=""
+}
+
+rows=()
+for round in $(seq "$rounds"); do
+    for scale in 1 2; do
+        for program in "${programs[@]}"; do
+            name=${program#"$here"/}
+            if ! start "$program" "$scale"; then
+                rows+=("$name|$scale|-|n/a|n/a|n/a|n/a|n/a|n/a")
+                continue
+            fi
+            read -r ps xs fs ws rs < <(measure)
+            scale_of_click=$scale
+            read -r sx sy <<<"$start_xy"
+            xdotool mousemove --window "$win" $((sx * scale_of_click)) $((sy * scale_of_click)) click 1
+            sleep "$settle"
+            read -r pr xr fr wr rr < <(measure)
+            stop
+            total=$(awk -v a="$pr" -v b="$xr" 'BEGIN { printf "%.2f", a + b }')
+            rows+=("$name|$scale|stopped|$ps|$xs|$(awk -v a="$ps" -v b="$xs" 'BEGIN { printf "%.2f", a + b }')|$fs|$ws|$rs")
+            rows+=("$name|$scale|running|$pr|$xr|$total|$fr|$wr|$rr")
+        done
+    done
+done
+
+echo "Measured by tools/perf.sh: ${seconds} s windows, ${rounds} round(s), Xvfb 24-bit, $(nproc) cores."
+echo
+echo "| program | scale | clock | program CPU % | X server CPU % | together % | frames/s | wake-ups | resident MB |"
+echo "|---|---|---|---|---|---|---|---|---|"
+for row in "${rows[@]}"; do
+    IFS='|' read -r a b c d e f g h i <<<"$row"
+    echo "| \`$a\` | $b | $c | $d | $e | $f | $g | $h | $i |"
+done
