@@ -19,6 +19,10 @@ std::unique_ptr<Host> MakeSdlHost(std::string* error);
 // Keeps the display's complaint about an event sent to a window just destroyed from
 // ending the program (display_error_filter.cpp).
 void InstallDisplayErrorFilter();
+// Window manager hints SDL does not give (x11_window_hints.cpp): no minimise, maximise or
+// resize; and modal to the window it is transient for. Nothing where the display is not X11.
+void MarkFixedWindow(SDL_Window* window);
+void MarkModal(SDL_Window* window);
 
 // The X display behind SDL's windows (display_wait.cpp), as an opaque pointer since the X
 // headers cannot stand beside ours; null when SDL drives another kind of display.

@@ -1,6 +1,8 @@
 #include "tools/support/command_line.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <cstdlib>
 #include <cstring>
 
@@ -10,7 +12,9 @@ namespace {
 
 constexpr int kScrollMax = 200;
 
-bool ParseScroll(const char* text, int (&positions)[kScrollBarCount]) {
+// All four positions or none: a wrong list leaves `positions` as it was.
+bool ParseScroll(const char* text, int (&result)[kScrollBarCount]) {
+    int positions[kScrollBarCount];
     const std::string list(text);
     size_t start = 0;
     for (int i = 0; i < kScrollBarCount; ++i) {
@@ -28,6 +32,7 @@ bool ParseScroll(const char* text, int (&positions)[kScrollBarCount]) {
             return false;
         start = comma + 1;
     }
+    std::copy(std::begin(positions), std::end(positions), std::begin(result));
     return true;
 }
 

@@ -34,13 +34,14 @@ constexpr RECT kConventionalAltitude{634, 427, 744, 805};
 constexpr RECT kControls{196, 382, 548, 800};
 constexpr RECT kLabelsAndReadout{40, 10, 160, 205};  // at scale 1; doubled at scale 2
 
-// Where the second and third tile of a figure begin (tile widths plus the gap).
-constexpr int kSecondAirspeedTile = 132;
-constexpr int kSecondAltitudeTile = 113;
-constexpr int kThirdAltitudeTile = 226;
-constexpr int kSecondBoxTile = 176;
-constexpr int kSecondReadoutTile = 72;
-constexpr int kSecondConventionalTile = 132;
+// Where the second and third tile of a figure begin, in figure pixels before enlarging.
+constexpr int After(const RECT& tile) { return int(tile.right - tile.left) + kTileGap; }
+constexpr int kSecondAirspeedTile = After(kAirspeedTape);
+constexpr int kSecondAltitudeTile = After(kAltitudeTape);
+constexpr int kThirdAltitudeTile = 2 * After(kAltitudeTapeTop);
+constexpr int kSecondBoxTile = After(kAltitudeWithBox);
+constexpr int kSecondReadoutTile = After(kAirspeedReadout);
+constexpr int kSecondConventionalTile = After(kConventionalAirspeed);
 
 DocPicture Figured(const char* file, std::vector<Tile> tiles, int zoom, std::vector<Callout> callouts) {
     return DocPicture{file, Figure{std::move(tiles), zoom, std::move(callouts)}, {}};
@@ -89,7 +90,7 @@ std::vector<DocPicture> MakeDocPictures() {
               {{1, {100, 37}, {30, 37}}, {2, {100, 65}, {25, 65}}, {3, {100, 84}, {40, 84}},
                {4, {100, 140}, {45, 140}}, {5, {100, 350}, {30, 350}}}),
         Figured("guide-reference-lines.png", {{at199kt, kAirspeedTape}, {at242kt, kAirspeedTape}}, 2,
-              {{1, {100, 75}, {60, 92}}, {2, {100, 345}, {60, 328}}, {3, {x2 + 100, 228}, {x2 + 62, 228}}}),
+              {{1, {100, 75}, {60, 92}}, {2, {100, 345}, {60, 328}}, {3, {x2 + 100, 228}, {x2 + 66, 228}}}),
         Figured("guide-trend-bar.png", {{rising, kAirspeedTape}, {falling, kAirspeedTape}}, 2,
               {{1, {100, 60}, {74, 82}}, {2, {100, 191}, {74, 191}}, {3, {x2 + 100, 340}, {x2 + 74, 321}}}),
         Figured("guide-rolling-digits.png", {{rising, kAirspeedReadout}, {descending, kAltitudeReadout}}, 4,
@@ -113,8 +114,8 @@ std::vector<DocPicture> MakeDocPictures() {
                {5, {c2 + 92, 76}, {c2 + 68, 76}}, {6, {c2 + 92, 191}, {c2 + 69, 191}}}),
         Figured("guide-controls.png", {{StartUp(), kControls}}, 1,
               {{1, {14, 18}, {14, 18}}, {2, {134, 18}, {134, 18}}, {3, {254, 18}, {254, 18}},
-               {4, {12, 300}, {59, 252}}, {5, {160, 175}, {130, 213}}, {6, {190, 290}, {224, 236}},
-               {7, {330, 300}, {294, 264}}, {8, {95, 370}, {80, 397}}, {9, {255, 370}, {189, 397}},
+               {4, {12, 300}, {59, 252}}, {5, {160, 175}, {130, 213}}, {6, {195, 290}, {226, 238}},
+               {7, {330, 300}, {294, 264}}, {8, {95, 370}, {80, 397}}, {9, {255, 370}, {186, 397}},
                {10, {165, 262}, {165, 236}}}),
     };
 }
