@@ -1,6 +1,6 @@
 # Thin wrapper around CMake; CMakePresets.json holds the real configuration.
 # `make run` needs only the program's packages; `make test` installs what every test needs.
-.PHONY: build setup setup-package setup-test configure-tests run test bench perf soak install package help clean
+.PHONY: build setup setup-package setup-test configure-tests run test bench perf soak docs install package web web-serve web-perf help clean
 
 PREFIX ?= /usr/local
 
@@ -27,6 +27,8 @@ configure-tests: setup-test
 
 test: configure-tests
 	cmake --build --preset default
+	cmake --preset web
+	cmake --build --preset web
 	ctest --preset default
 	cmake --preset asan -DORVALE_TESTS=ON
 	cmake --build --preset asan
@@ -48,6 +50,13 @@ soak: configure-tests
 	cmake --build --preset default
 	ORVALE_SOAK=full ctest --test-dir build -L soak --output-on-failure --no-tests=error
 
+# Every picture of the README and docs/GUIDE.md, drawn again by the program.
+docs: configure-tests web
+	cmake --build --preset default --target docs_pictures
+	./build/docs_pictures --out docs
+	ctest --preset default -R '^web.install_playwright$$' --output-on-failure
+	node tools/web_screenshot.mjs --site build-web --modules build/tests/web/deps --out docs/web.png
+
 # `make install PREFIX=/usr DESTDIR=/tmp/stage`: the program, desktop entry, icons, metainfo,
 # man page and licences.
 install: build
@@ -66,9 +75,29 @@ help:
 	@echo "make bench     the benchmarks, build/orvale_bench"
 	@echo "make perf      the running program's CPU, the X server's, frames/s, wake-ups, memory (tools/perf.sh)"
 	@echo "make soak      the long reliability runs"
+	@echo "make docs      draw every picture of the README and docs/GUIDE.md again"
 	@echo "make install   install under PREFIX (default /usr/local), honouring DESTDIR"
 	@echo "make package   build/orvale_<version>_amd64.deb"
+	@echo "make web       the browser build: build-web/index.html, orvale.js, orvale.wasm"
+	@echo "make web-serve serve build-web/ on 127.0.0.1 (WEB_PORT, default 8080)"
+	@echo "make web-perf  the page's main-thread time and the native program's CPU, clock running"
 	@echo "make clean     remove the build folders"
 
+# The browser build in build-web/; the native build renders its glyph table (tools/glyph_table).
+web: build
+	cmake --build --preset default --target orvale_glyph_table
+	cmake --preset web
+	cmake --build --preset web
+
+WEB_PORT ?= 8080
+web-serve: web
+	node tools/web_serve.mjs build-web $(WEB_PORT)
+
+# Main-thread busy time of the page with the clock running, beside the native program's CPU.
+web-perf: configure-tests web
+	cmake --build --preset default
+	ctest --preset default -R '^web.install_playwright$$' --output-on-failure
+	node tools/web_perf.mjs --site build-web --program build/orvale --modules build/tests/web/deps
+
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-web

@@ -1,5 +1,15 @@
 #pragma once
 // The application object: windows, drawing resources, layout, controls and the flight.
+//
+// Its operations are defined beside the subject they serve (the groups below):
+//   start-up and the main window   app/InitApplication.cpp, app/MainWindow.cpp,
+//                                  app/CentrePainting.cpp
+//   flight state and clock         flight/SimulationClock.cpp
+//   value controls and readouts    flight/ValueControls.cpp
+//   panel rendering, tape start-up tapes/PanelRendering.cpp
+// Two dependencies run both ways, by the nature of the program: the clock tick (flight/)
+// refreshes the panels (tapes/), which draw the flight state the clock keeps; and start-up
+// creates the main window, whose procedure (app/MainWindow.cpp) calls back into this object.
 #include "flight/FlightState.h"
 #include "platform/gdi.h"
 #include "platform/user.h"

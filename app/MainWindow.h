@@ -1,5 +1,11 @@
 #pragma once
-// The main window's child controls: their identifiers, which tools that press them use too.
+// The main window's procedures (its own, the panels' and the About box's) and its child
+// controls' identifiers, which tools that press the controls use too.
+#include "platform/user.h"
+
+LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT PanelWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 constexpr int kAccelerationBarId = 10010;
 constexpr int kAccelerationReadoutId = 10012;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/DemoApp.h"
+#include "app/MainWindow.h"
 #include "resources/ResourceIds.h"
 
 namespace {
@@ -48,6 +49,14 @@ bool StartApplication(HINSTANCE instance, int showCommand) {
     return demoApp.InitApplication(instance, showCommand);
 }
 
+bool TranslateMainWindowAccelerator(HACCEL accelerators, MSG* msg) {
+    const HWND main = demoApp.mainWindow;
+    if (!msg || !IsChild(main, msg->hwnd)) return TranslateAcceleratorA(msg ? msg->hwnd : HWND(), accelerators, msg) != 0;
+    MSG asMain = *msg;
+    asMain.hwnd = main;
+    return TranslateAcceleratorA(main, accelerators, &asMain) != 0;
+}
+
 int RunMessageLoop(HINSTANCE instance) {
     HACCEL accelerators = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(IDC_ORVALE));
     for (;;) {
@@ -55,7 +64,7 @@ int RunMessageLoop(HINSTANCE instance) {
         const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
         if (got == 0) return int(msg.wParam);
         if (got < 0) return 1;  // the loop itself failed: not a clean exit
-        if (!TranslateAcceleratorA(msg.hwnd, accelerators, &msg)) {
+        if (!TranslateMainWindowAccelerator(accelerators, &msg)) {
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
         }

@@ -1,5 +1,6 @@
 #pragma once
-// The program's entry point below main(), its window procedures and class registrations.
+// The program's entry point below main() and its window class registrations (the window
+// procedures are the main window's, app/MainWindow.h).
 #include "platform/user.h"
 
 int WinMain(HINSTANCE instance, HINSTANCE previousInstance, char* commandLine, int showCommand);
@@ -9,6 +10,9 @@ int WinMain(HINSTANCE instance, HINSTANCE previousInstance, char* commandLine, i
 // until the quit message, returning its exit code.
 bool StartApplication(HINSTANCE instance, int showCommand);
 int RunMessageLoop(HINSTANCE instance);
+// The loop's accelerator step: the table is offered for the main window whichever of its
+// controls has the keyboard, else for the message's own window. True when it translated.
+bool TranslateMainWindowAccelerator(HACCEL accelerators, MSG* msg);
 
 // Class name of the main window, loaded from the string table by WinMain.
 const char* MainWindowClassName();
@@ -16,7 +20,3 @@ extern const char* const kPanelClassName;
 
 void RegisterMainWindowClass(HINSTANCE instance);
 void RegisterPanelWindowClass(HINSTANCE instance);
-
-LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT PanelWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-INT_PTR AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -52,85 +52,106 @@ private:
     TickList& ticks_;
 };
 
-// Labelled ticks of the compressed zones, chosen by altitude band.
-void AppendScaleLabels(TickAppender& out, const Zones& zn, int band, int a, int vTop) {
-    const int hi = zn.hi;
-    const int lo = zn.lo;
-    auto upperRun = [&] {
-        for (int v = vTop / 5000 * 5000; v > hi; v -= 5000)
-            out.Label(v, zn.Above(v));
-        const int next = (hi / 1000 + 1) * 1000;
-        out.Label(next, zn.Above(next));
-    };
-    auto eitherSide = [&](int v) {
-        if (v > hi)
-            out.Label(v, zn.Above(v));
-        else if (v < lo)
-            out.Label(v, zn.Below(v));
-    };
+// Labelled ticks of the compressed zones for one Update, in the steps the bands are made of.
+struct ScaleLabeller {
+    TickAppender& out;
+    const Zones& zn;
+    int a;     // the altitude, whole feet
+    int vTop;  // the value at the top of the upper compressed zone
 
-    switch (band) {
-    case 0:
-        upperRun();
-        break;
-    case 1:
-        upperRun();
-        if (a > kNearGroundAltitude) {
-            out.Label(500, zn.Below(500));
-            for (int v = 1000; v <= lo / 1000 * 1000; v += 1000)
-                out.Label(v, zn.Below(v));
-            const int below = (lo / 500 - (IsMultiple(lo, 500) ? 1 : 0)) * 500;
-            out.Label(below, zn.Below(below));
-            if (lo < 1100) {
-                out.Label(100, zn.Below(100));
-                if (lo > 700)
-                    out.Label(700, zn.Below(700));
-            }
+    void Above(int v) const { out.Label(v, zn.Above(v)); }
+    void Below(int v) const { out.Label(v, zn.Below(v)); }
+    // The first multiple of step above the upper zone's edge.
+    int FirstAbove(int step) const { return (zn.hi / step + 1) * step; }
+
+    // Every 5000 ft from the scale top down to the upper zone's edge, then the next 1000.
+    void UpperRun() const {
+        for (int v = vTop / 5000 * 5000; v > zn.hi; v -= 5000)
+            Above(v);
+        Above(FirstAbove(1000));
+    }
+
+    // Every multiple of step up to the scale top, on whichever side of the linear zones it lies.
+    void EitherSideEvery(int step) const {
+        for (int v = step; v <= vTop / step * step; v += step) {
+            if (v > zn.hi)
+                Above(v);
+            else if (v < zn.lo)
+                Below(v);
         }
-        break;
-    case 2: {
-        upperRun();
+    }
+
+    // Band 1 below the zones: 500, every 1000 down to the edge, the 500 under it, and where
+    // the edge comes within 1100 ft of the ground, 100 and (above 700) 700.
+    void LowBandBelow() const {
+        const int lo = zn.lo;
+        Below(500);
+        for (int v = 1000; v <= lo / 1000 * 1000; v += 1000)
+            Below(v);
+        Below((lo / 500 - (IsMultiple(lo, 500) ? 1 : 0)) * 500);
+        if (lo < 1100) {
+            Below(100);
+            if (lo > 700)
+                Below(700);
+        }
+    }
+
+    // Band 2 below the zones: 2000 and 5000 where they lie below the edge, and the edge's
+    // own thousand unless it is one of those or the edge itself.
+    void MiddleBandBelow() const {
+        const int lo = zn.lo;
         if (lo > 2000)
-            out.Label(2000, zn.Below(2000));
+            Below(2000);
         if (lo > 5000)
-            out.Label(5000, zn.Below(5000));
+            Below(5000);
         const int e = lo / 1000 * 1000;
         if (e != lo && e != 5000 && e != 2000)
-            out.Label(e, zn.Below(e));
-        break;
+            Below(e);
     }
-    case 3: {
-        for (int v = 5000; v <= vTop / 5000 * 5000; v += 5000)
-            eitherSide(v);
-        const int below = lo / 2000 * 2000;
-        out.Label(below, zn.Below(below));
-        const int above = (hi / 2000 + 1) * 2000;
-        out.Label(above, zn.Above(above));
-        break;
-    }
-    case 4: {
-        for (int v = 10000; v <= vTop / 10000 * 10000; v += 10000)
-            eitherSide(v);
-        const int above = (hi / 2000 + 1) * 2000;
-        out.Label(above, zn.Above(above));
-        break;
-    }
-    default: {
-        // The last of the run may lie beyond the scale top, even off the surface.
-        const int first = (hi / 10000 + 1) * 10000;
-        const int more = (vTop - hi) / 10000;
+
+    // The top band: every 10000 above the zones (the last may lie beyond the scale top, even
+    // off the surface), the next 2000, every 10000 below, and the 5000 under the edge.
+    void TopBand() const {
+        const int first = FirstAbove(10000);
+        const int more = (vTop - zn.hi) / 10000;
         for (int i = 0; i == 0 || i <= more; ++i)
-            out.Label(first + i * 10000, zn.Above(first + i * 10000));
-        const int above = (hi / 2000 + 1) * 2000;
-        out.Label(above, zn.Above(above));
-        for (int v = 10000; v <= lo / 10000 * 10000; v += 10000) {
-            if (v < lo)
-                out.Label(v, zn.Below(v));
+            Above(first + i * 10000);
+        Above(FirstAbove(2000));
+        for (int v = 10000; v <= zn.lo / 10000 * 10000; v += 10000) {
+            if (v < zn.lo)
+                Below(v);
         }
-        const int below = lo / 5000 * 5000;
-        out.Label(below, zn.Below(below));
-        break;
+        Below(zn.lo / 5000 * 5000);
     }
+};
+
+// Labelled ticks of the compressed zones, chosen by altitude band.
+void AppendScaleLabels(const ScaleLabeller& labels, int band) {
+    switch (band) {
+    case 0:
+        labels.UpperRun();
+        break;
+    case 1:
+        labels.UpperRun();
+        if (labels.a > kNearGroundAltitude)
+            labels.LowBandBelow();
+        break;
+    case 2:
+        labels.UpperRun();
+        labels.MiddleBandBelow();
+        break;
+    case 3:
+        labels.EitherSideEvery(5000);
+        labels.Below(labels.zn.lo / 2000 * 2000);
+        labels.Above(labels.FirstAbove(2000));
+        break;
+    case 4:
+        labels.EitherSideEvery(10000);
+        labels.Above(labels.FirstAbove(2000));
+        break;
+    default:
+        labels.TopBand();
+        break;
     }
 }
 
@@ -210,5 +231,5 @@ void NonLinearAltitudeModel::Update(float altitude) {
     else
         markerY = c + h + z + CompressedRows(std::abs(kMarkerAltitude - zn.lo), zn.kDown);
 
-    AppendScaleLabels(out, zn, band, a, vTop);
+    AppendScaleLabels(ScaleLabeller{out, zn, a, vTop}, band);
 }

@@ -21,9 +21,8 @@ void NonLinearAltitudeTape::Render(HDC dc) {
     const int bottom = area.bottom;
     const int c = (top + bottom) / 2;
 
-    // Puts the pen, font and text settings back on return; the brown brush stays selected
-    // in the surface, as nothing else draws with its brush.
-    const DefaultTextState saved(dc);
+    const DrawingStateSaver saved(dc);
+    SelectTextDefaults(dc);
     CopyPicture(dc, area, background);
 
     SetTextColor(dc, kWhiteText);

@@ -66,7 +66,9 @@ int BoxRow(const NonLinearAltitudeTape& tape, int a, int f) {
 
 void NonLinearAltitudeTape::Overlay(HDC dc, float altitude, float verticalSpeed, int x, int y) {
     HDC box = readoutSurface.dc;
-    const DefaultTextState saved(box);
+    const DrawingStateSaver savedBox(box);
+    const DrawingStateSaver savedPanel(dc);
+    SelectTextDefaults(box);
 
     const int a = TruncToInt(altitude);
     int f = TruncToInt(double(altitude) + double(verticalSpeed));
@@ -75,7 +77,7 @@ void NonLinearAltitudeTape::Overlay(HDC dc, float altitude, float verticalSpeed,
     const int row = BoxRow(*this, a, f);
 
     // Erase the box of the previous call; a clock tick does not refill the panel.
-    const HBRUSH previousBrush = SelectObject(dc, demoApp.lightGreyBrush);
+    SelectObject(dc, demoApp.lightGreyBrush);
     if (vsiPrevBox.left != 0 || vsiPrevBox.top != 0 || vsiPrevBox.right != 0 || vsiPrevBox.bottom != 0)
         PatBlt(dc, x + vsiPrevBox.left, y + vsiPrevBox.top, kBoxWidth, kBoxHeight, PATCOPY);
     vsiPrevBox = Rect(area.left - kBoxWidth, row - kBoxHalfHeight, area.left, row + kBoxHalfHeight);
@@ -95,6 +97,4 @@ void NonLinearAltitudeTape::Overlay(HDC dc, float altitude, float verticalSpeed,
     TextOutA(box, 71, 2, text, wsprintfA(text, "%d/min", TruncToInt(verticalSpeed)));
 
     BitBlt(dc, x - kBoxWidth, y + row - kBoxHalfHeight, kBoxWidth, kBoxHeight, box, 0, 0, SRCAND);
-
-    SelectObject(dc, previousBrush);
 }

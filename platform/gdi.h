@@ -50,6 +50,25 @@ struct StockObject {
 };
 StockObject GetStockObject(int index);
 
+// Object kinds GetCurrentObject reads.
+constexpr UINT OBJ_PEN = 1;
+constexpr UINT OBJ_BRUSH = 2;
+constexpr UINT OBJ_FONT = 6;
+constexpr UINT OBJ_BITMAP = 7;
+
+// What GetCurrentObject returns: converts to the handle of the kind that was asked for, null
+// to any other (and for a bad context, or a window context's bitmap).
+struct CurrentObject {
+    UINT type = 0;
+    uint32_t value = 0;
+    operator HPEN() const { return type == OBJ_PEN ? HPEN(value) : HPEN(); }
+    operator HBRUSH() const { return type == OBJ_BRUSH ? HBRUSH(value) : HBRUSH(); }
+    operator HFONT() const { return type == OBJ_FONT ? HFONT(value) : HFONT(); }
+    operator HBITMAP() const { return type == OBJ_BITMAP ? HBITMAP(value) : HBITMAP(); }
+};
+// The object of that kind selected into the context, without changing the selection.
+CurrentObject GetCurrentObject(HDC dc, UINT type);
+
 // Raster operations.
 constexpr DWORD SRCCOPY = 0x00CC0020;
 constexpr DWORD SRCAND = 0x008800C6;

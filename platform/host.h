@@ -14,12 +14,18 @@ namespace host {
 bool StartSdl(std::string* error);
 // Windows in memory, a virtual clock and injected input: for tests and the snapshot tool.
 void StartHeadless();
+// The browser build: the windows composited into the page's canvas. With `frozenAfterTicks`
+// >= 0 the clock is virtual: that many timer deadlines pass at once before the first
+// present, then time stands still (for pictures that can be compared).
+constexpr long kRealTimeClock = -1;
+void StartWeb(long frozenAfterTicks = kRealTimeClock);
 // Destroys any window left and releases the host.
 void Stop();
 
 }  // namespace host
 
-// Driving the headless host. Coordinates are client coordinates of the given top-level window.
+// Driving the headless host. Coordinates are client coordinates of the given top-level window,
+// in device pixels (N per logical pixel at device scale N), as a real host reports them.
 namespace headless {
 
 // Dispatches every pending message (posted, paints, timers already due) until the queue is idle.
@@ -57,7 +63,7 @@ void Key(HWND topLevel, WORD virtualKey, int modifiers = 0, char character = 0);
 // A close request from the window manager (the close box).
 void RequestClose(HWND topLevel);
 
-// The composed client-area pixels of a top-level window.
+// The composed client-area pixels of a top-level window, at device scale.
 const Surface& Framebuffer(HWND topLevel);
 // The top-level windows that are open, oldest first (a modal dialog comes after its owner).
 std::vector<HWND> TopLevelWindows();

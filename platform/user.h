@@ -236,6 +236,7 @@ BOOL UpdateWindow(HWND window);
 BOOL EnableWindow(HWND window, BOOL enable);
 BOOL IsWindowEnabled(HWND window);
 HWND GetParent(HWND window);
+BOOL IsChild(HWND parent, HWND window);  // window is a child of parent, or a child's child
 int GetDlgCtrlID(HWND window);
 HWND GetDlgItem(HWND dialog, int id);
 BOOL GetClientRect(HWND window, RECT* rect);

@@ -51,6 +51,10 @@ case "${1:-run}" in
     test) wanted="$run_packages $package_packages $test_packages" ;;
     *) echo "usage: $0 [run|package|test]" >&2; exit 2 ;;
 esac
+# npm comes with some Node.js builds (which conflict with Debian's npm) and is its own package otherwise.
+if [ "${1:-run}" = test ] && ! command -v npm >/dev/null 2>&1; then
+    wanted="$wanted npm"
+fi
 
 missing=""
 for p in $wanted; do

@@ -1,6 +1,5 @@
 #include "tapes/ConventionalAirspeedTape.h"
 
-
 #include "app/DemoApp.h"
 #include "platform/gdi.h"
 #include "tapes/Readouts.h"
@@ -25,6 +24,74 @@ int32_t ScaleRow(const ConventionalAirspeedTape& tape, float speed) {
     return tapeBitmapHeight - RoundHalfAway(product);
 }
 
+// The sizes of the readout windows and of the scale bitmap, its rows per knot and its speeds.
+void SetScaleGeometry(ConventionalAirspeedTape& tape) {
+    const AirspeedTapeConfig& config = tape.config;
+    const Rect& r = config.tapeRect;
+    const int tapeHeight = r.Height();
+    tape.centreY = (r.top + r.bottom) / 2;
+    upperWindowHeight = tapeHeight / 2 - config.readoutHeight / 2 - 7;
+    lowerWindowHeight = tapeHeight / 2 - config.readoutHeight / 2 - 8;
+    tape.pixelsPerKnot = float(tapeHeight - 6) * kKnotsPerTapeHeight;
+    tapeBitmapWidth = (r.right - r.left) - 6;
+    tapeBitmapHeight =
+        TruncToInt(float(config.maxSpeed - config.minSpeed + 2 * kSpeedMarginKnots) * tape.pixelsPerKnot);
+    tape.bitmapLowSpeed = config.minSpeed - kSpeedMarginKnots;
+    tape.bitmapHighSpeed = config.maxSpeed + kSpeedMarginKnots;
+}
+
+// Each band one rectangle on the scale bitmap, the white one narrower; the markers' rows.
+void PlaceBandsAndMarkers(ConventionalAirspeedTape& tape) {
+    SpeedBand& red = tape.config.bands[0];
+    SpeedBand& green = tape.config.bands[1];
+    SpeedBand& white = tape.config.bands[2];
+    const int right = tapeBitmapWidth - 3;
+    red.rectCount = 1;
+    red.rects[0] = Rect(3, 0, right, ScaleRow(tape, float(red.lowSpeed)));
+    green.rectCount = 1;
+    green.rects[0] = Rect(3, ScaleRow(tape, float(green.highSpeed)), right, ScaleRow(tape, float(green.lowSpeed)));
+    white.rectCount = 1;
+    white.rects[0] = Rect(23, ScaleRow(tape, float(white.highSpeed)), right, ScaleRow(tape, float(white.lowSpeed)));
+    for (SpeedMarker& marker : tape.config.markers)
+        marker.y = ScaleRow(tape, float(marker.speed));
+}
+
+// The whole scale into the bitmap selected in memory: grey, the bands, the marker lines,
+// and a tick and a label for every multiple of 10 knots, negative speeds included.
+void DrawScale(ConventionalAirspeedTape& tape, HDC memory) {
+    const DrawingStateSaver saved(memory);
+    SelectObject(memory, demoApp.secondGreyBrush);
+    PatBlt(memory, 0, 0, tapeBitmapWidth, tapeBitmapHeight, PATCOPY);
+
+    const SpeedBand* bands = tape.config.bands;
+    SelectObject(memory, demoApp.redBrush);
+    tape.FillBand(memory, bands[0], PATCOPY);
+    SelectObject(memory, demoApp.greenBrush);
+    tape.FillBand(memory, bands[1], PATCOPY);
+    SelectObject(memory, demoApp.paleGreyBrush);
+    tape.FillBand(memory, bands[2], PATCOPY);
+
+    SelectObject(memory, demoApp.bluePen);
+    HorizontalLine(memory, 2, tapeBitmapWidth - 2, tape.config.markers[0].y);
+    SelectObject(memory, demoApp.redPen);
+    HorizontalLine(memory, 2, tapeBitmapWidth - 2, tape.config.markers[1].y);
+
+    SelectObject(memory, demoApp.darkPen);
+    SetTextAlign(memory, TA_RIGHT | TA_TOP);
+    SetBkMode(memory, TRANSPARENT);
+    SetTextColor(memory, kLabelTextColour);
+    SelectObject(memory, demoApp.tapeFont12);
+    int32_t first = tape.bitmapLowSpeed / kTickStepKnots * kTickStepKnots;
+    if (first < tape.bitmapLowSpeed)
+        first += kTickStepKnots;
+    const int32_t last = tape.bitmapHighSpeed / kTickStepKnots * kTickStepKnots;
+    for (int32_t v = first; v <= last; v += kTickStepKnots) {
+        const int y = ScaleRow(tape, float(v));
+        HorizontalLine(memory, 7, 18, y);
+        TextOutNumber(memory, tapeBitmapWidth - 6, y - tape.config.textHalfHeight, v);
+    }
+}
+
 }  // namespace
 
 ConventionalAirspeedTape::~ConventionalAirspeedTape() {
@@ -37,16 +104,8 @@ ConventionalAirspeedTape::~ConventionalAirspeedTape() {
 void ConventionalAirspeedTape::Build(HBITMAP background_, const AirspeedTapeConfig& record) {
     background = background_;
     config = record;  // bands by band assignment: their five configured ints only
-
-    const Rect& r = config.tapeRect;
-    const int tapeHeight = r.Height();
-    centreY = (r.top + r.bottom) / 2;
-    upperWindowHeight = tapeHeight / 2 - config.readoutHeight / 2 - 7;
-    lowerWindowHeight = tapeHeight / 2 - config.readoutHeight / 2 - 8;
-    pixelsPerKnot = float(tapeHeight - 6) * kKnotsPerTapeHeight;
-    tapeBitmapWidth = (r.right - r.left) - 6;
-    tapeBitmapHeight =
-        TruncToInt(float(config.maxSpeed - config.minSpeed + 2 * kSpeedMarginKnots) * pixelsPerKnot);
+    SetScaleGeometry(*this);
+    PlaceBandsAndMarkers(*this);
 
     HDC windowDc = GetDC(demoApp.mainWindow);
     HDC memory = CreateCompatibleDC(nullptr);
@@ -55,62 +114,7 @@ void ConventionalAirspeedTape::Build(HBITMAP background_, const AirspeedTapeConf
         DeleteObject(tapeBitmap);
     tapeBitmap = CreateCompatibleBitmap(windowDc, tapeBitmapWidth, tapeBitmapHeight);
     const HBITMAP previousBitmap = SelectObject(memory, tapeBitmap);
-
-    const HBRUSH previousBrush = SelectObject(memory, demoApp.secondGreyBrush);
-    PatBlt(memory, 0, 0, tapeBitmapWidth, tapeBitmapHeight, PATCOPY);
-
-    bitmapLowSpeed = config.minSpeed - kSpeedMarginKnots;
-    bitmapHighSpeed = config.maxSpeed + kSpeedMarginKnots;
-
-    SpeedBand& red = config.bands[0];
-    SpeedBand& green = config.bands[1];
-    SpeedBand& white = config.bands[2];
-    const int right = tapeBitmapWidth - 3;
-    red.rectCount = 1;
-    red.rects[0] = Rect(3, 0, right, ScaleRow(*this, float(red.lowSpeed)));
-    green.rectCount = 1;
-    green.rects[0] = Rect(3, ScaleRow(*this, float(green.highSpeed)), right, ScaleRow(*this, float(green.lowSpeed)));
-    white.rectCount = 1;
-    white.rects[0] = Rect(23, ScaleRow(*this, float(white.highSpeed)), right, ScaleRow(*this, float(white.lowSpeed)));
-
-    SelectObject(memory, demoApp.redBrush);
-    FillBand(memory, red, PATCOPY);
-    SelectObject(memory, demoApp.greenBrush);
-    FillBand(memory, green, PATCOPY);
-    SelectObject(memory, demoApp.paleGreyBrush);
-    FillBand(memory, white, PATCOPY);
-
-    for (SpeedMarker& marker : config.markers)
-        marker.y = ScaleRow(*this, float(marker.speed));
-
-    const HPEN previousPen = SelectObject(memory, demoApp.bluePen);
-    HorizontalLine(memory, 2, tapeBitmapWidth - 2, config.markers[0].y);
-    SelectObject(memory, demoApp.redPen);
-    HorizontalLine(memory, 2, tapeBitmapWidth - 2, config.markers[1].y);
-
-    SelectObject(memory, demoApp.darkPen);
-    const UINT previousAlign = SetTextAlign(memory, TA_RIGHT | TA_TOP);
-    const int previousMode = SetBkMode(memory, TRANSPARENT);
-    const COLORREF previousColour = SetTextColor(memory, kLabelTextColour);
-    const HFONT previousFont = SelectObject(memory, demoApp.tapeFont12);
-
-    // Every multiple of 10 knots on the bitmap, negative speeds included.
-    int32_t first = bitmapLowSpeed / kTickStepKnots * kTickStepKnots;
-    if (first < bitmapLowSpeed)
-        first += kTickStepKnots;
-    const int32_t last = bitmapHighSpeed / kTickStepKnots * kTickStepKnots;
-    for (int32_t v = first; v <= last; v += kTickStepKnots) {
-        const int y = ScaleRow(*this, float(v));
-        HorizontalLine(memory, 7, 18, y);
-        TextOutNumber(memory, tapeBitmapWidth - 6, y - config.textHalfHeight, v);
-    }
-
-    SetTextAlign(memory, previousAlign);
-    SetBkMode(memory, previousMode);
-    SetTextColor(memory, previousColour);
-    SelectObject(memory, previousFont);
-    SelectObject(memory, previousBrush);
-    SelectObject(memory, previousPen);
+    DrawScale(*this, memory);
     SelectObject(memory, previousBitmap);
     DeleteDC(memory);
     ReleaseDC(demoApp.mainWindow, windowDc);
@@ -141,17 +145,12 @@ void ConventionalAirspeedTape::Render(float airspeed, HDC surface) {
     SelectObject(memory, previousBitmap);
     DeleteDC(memory);
 
-    const UINT previousAlign = SetTextAlign(surface, TA_RIGHT | TA_BASELINE);
-    const int previousMode = SetBkMode(surface, TRANSPARENT);
-    const COLORREF previousColour = SetTextColor(surface, kCreamText);
-    const HFONT previousFont = SelectObject(surface, demoApp.tapeFont16);
-
+    const DrawingStateSaver saved(surface);
+    SetTextAlign(surface, TA_RIGHT | TA_BASELINE);
+    SetBkMode(surface, TRANSPARENT);
+    SetTextColor(surface, kCreamText);
+    SelectObject(surface, demoApp.tapeFont16);
     DrawAirspeedReadout(surface, r.right, centreY, currentAirspeed, roundedAirspeed);
-
-    SetTextAlign(surface, previousAlign);
-    SetBkMode(surface, previousMode);
-    SetTextColor(surface, previousColour);
-    SelectObject(surface, previousFont);
 }
 
 void ConventionalAirspeedTape::FillBand(HDC dc, const SpeedBand& band, DWORD rop) { FillBandRects(dc, band, rop); }

@@ -6,7 +6,8 @@
 #include "tapes/TapeDrawing.h"
 
 void ConventionalAltitudeTape::Render(HDC dc) {
-    const DefaultTextState saved(dc);
+    const DrawingStateSaver saved(dc);
+    SelectTextDefaults(dc);
     CopyPicture(dc, area, background);
 
     SetTextColor(dc, kWhiteText);

@@ -4,6 +4,7 @@
 #include "app/DemoApp.h"
 #include "resources/Pictures.h"
 #include "tapes/PanelSurfaces.h"
+#include "tapes/TapeDrawing.h"
 #include "tapes/TapeObjects.h"
 
 DrawingSurface altitudeSurface;
@@ -49,34 +50,11 @@ int PanelIndex(const DemoApp& app, HWND window) {
     return 0;
 }
 
-// The context state every panel paint starts from, and what it replaced.
-struct PanelContextState {
-    UINT align;
-    COLORREF colour;
-    int mode;
-    HPEN pen;
-    HBRUSH brush;
-    HFONT font;
-};
-
-PanelContextState EstablishDefaults(const DemoApp& app, HDC dc) {
-    PanelContextState saved;
-    saved.align = SetTextAlign(dc, TA_BASELINE);
-    saved.colour = SetTextColor(dc, app.defaultTextColour);
-    saved.mode = SetBkMode(dc, TRANSPARENT);
-    saved.pen = SelectObject(dc, app.defaultPen);
-    saved.brush = SelectObject(dc, app.defaultBrush);
-    saved.font = SelectObject(dc, app.defaultFont);
-    return saved;
-}
-
-void Restore(HDC dc, const PanelContextState& saved) {
-    SetTextAlign(dc, saved.align);
-    SetTextColor(dc, saved.colour);
-    SetBkMode(dc, saved.mode);
-    SelectObject(dc, saved.pen);
-    SelectObject(dc, saved.brush);
-    SelectObject(dc, saved.font);
+// A surface filled with one brush, the context's state put back.
+void FillSurface(const DrawingSurface& surface, HBRUSH brush, const Rect& area) {
+    const DrawingStateSaver saved(surface.dc);
+    SelectObject(surface.dc, brush);
+    PatBlt(surface.dc, 0, 0, area.Width(), area.Height(), PATCOPY);
 }
 
 }  // namespace
@@ -128,9 +106,7 @@ void DemoApp::CreateAirspeedSurfaceAndClipRegions() {
     ReleaseDC(mainWindow, windowDc);
 
     // Panel 1 may be painted before panel 0 has rendered: start from the panel's own grey.
-    const HBRUSH previousBrush = SelectObject(airspeedSurface.dc, lightGreyBrush);
-    PatBlt(airspeedSurface.dc, 0, 0, airspeedArea.Width(), airspeedArea.Height(), PATCOPY);
-    SelectObject(airspeedSurface.dc, previousBrush);
+    FillSurface(airspeedSurface, lightGreyBrush, airspeedArea);
 
     const AirspeedTapeConfig& record = nonLinearAirspeedConfig;
     const int l = record.tapeRect.left;
@@ -153,21 +129,23 @@ void DemoApp::CreateAirspeedSurfaceAndClipRegions() {
 
 void DemoApp::PaintPanel(HWND window, HDC dc) {
     const int index = PanelIndex(*this, window);
-    const PanelContextState saved = EstablishDefaults(*this, dc);
+    const DrawingStateSaver saved(dc);
+    SelectPaintDefaults(dc);
     SelectObject(dc, blackPen);
     SelectObject(dc, lightGreyBrush);
     const Rect& panel = panelRects[index];
     PatBlt(dc, 0, 0, panel.Width(), panel.Height(), PATCOPY);
     DrawPanel(index, dc);
-    Restore(dc, saved);
 }
 
 void DemoApp::RefreshPanel(HWND window) {
     const int index = PanelIndex(*this, window);
     HDC dc = GetDC(window);
-    const PanelContextState saved = EstablishDefaults(*this, dc);
-    DrawPanel(index, dc);
-    Restore(dc, saved);
+    {
+        const DrawingStateSaver saved(dc);
+        SelectPaintDefaults(dc);
+        DrawPanel(index, dc);
+    }
     // Released to the window it came from, so a stray handle cannot leak the context.
     ReleaseDC(window, dc);
 }

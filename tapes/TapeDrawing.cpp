@@ -40,18 +40,37 @@ void CopyPicture(HDC dc, const Rect& area, HBITMAP picture) {
     DeleteDC(memory);
 }
 
-DefaultTextState::DefaultTextState(HDC dc)
+DrawingStateSaver::DrawingStateSaver(HDC dc)
     : dc_(dc),
-      pen_(SelectObject(dc, demoApp.defaultPen)),
-      font_(SelectObject(dc, demoApp.defaultFont)),
-      mode_(SetBkMode(dc, TRANSPARENT)),
-      align_(SetTextAlign(dc, TA_LEFT | TA_TOP)),
-      colour_(SetTextColor(dc, RGB(0, 0, 0))) {}
+      align_(GetTextAlign(dc)),
+      colour_(GetTextColor(dc)),
+      mode_(GetBkMode(dc)),
+      pen_(GetCurrentObject(dc, OBJ_PEN)),
+      brush_(GetCurrentObject(dc, OBJ_BRUSH)),
+      font_(GetCurrentObject(dc, OBJ_FONT)) {}
 
-DefaultTextState::~DefaultTextState() {
-    SelectObject(dc_, font_);
-    SelectObject(dc_, pen_);
-    SetBkMode(dc_, mode_);
+DrawingStateSaver::~DrawingStateSaver() {
     SetTextAlign(dc_, align_);
     SetTextColor(dc_, colour_);
+    SetBkMode(dc_, mode_);
+    SelectObject(dc_, pen_);
+    SelectObject(dc_, brush_);
+    SelectObject(dc_, font_);
+}
+
+void SelectPaintDefaults(HDC dc) {
+    SetTextAlign(dc, TA_LEFT | TA_BASELINE);
+    SetTextColor(dc, demoApp.defaultTextColour);
+    SetBkMode(dc, TRANSPARENT);
+    SelectObject(dc, demoApp.defaultPen);
+    SelectObject(dc, demoApp.defaultBrush);
+    SelectObject(dc, demoApp.defaultFont);
+}
+
+void SelectTextDefaults(HDC dc) {
+    SelectObject(dc, demoApp.defaultPen);
+    SelectObject(dc, demoApp.defaultFont);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextAlign(dc, TA_LEFT | TA_TOP);
+    SetTextColor(dc, RGB(0, 0, 0));
 }

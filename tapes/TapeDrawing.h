@@ -26,20 +26,29 @@ void FillBandRects(HDC dc, const SpeedBand& band, DWORD rop);
 // Copies the top-left corner of a picture over area.
 void CopyPicture(HDC dc, const Rect& area, HBITMAP picture);
 
-// Selects the default pen and font, transparent mode, left-top alignment and black text
-// into a context, and puts back what the context held when it goes out of scope.
-class DefaultTextState {
+// Saves the drawing state of a context that a painting routine may change (text alignment,
+// text colour, background mode, pen, brush and font) and puts it back when it goes out of
+// scope. Every painting routine starts with one.
+class DrawingStateSaver {
 public:
-    explicit DefaultTextState(HDC dc);
-    ~DefaultTextState();
-    DefaultTextState(const DefaultTextState&) = delete;
-    DefaultTextState& operator=(const DefaultTextState&) = delete;
+    explicit DrawingStateSaver(HDC dc);
+    ~DrawingStateSaver();
+    DrawingStateSaver(const DrawingStateSaver&) = delete;
+    DrawingStateSaver& operator=(const DrawingStateSaver&) = delete;
 
 private:
     HDC dc_;
-    HPEN pen_;
-    HFONT font_;
-    int mode_;
     UINT align_;
     COLORREF colour_;
+    int mode_;
+    HPEN pen_;
+    HBRUSH brush_;
+    HFONT font_;
 };
+
+// Where the main window's and the panels' paints start: the default pen, brush, font and
+// text colour, transparent text on the left baseline.
+void SelectPaintDefaults(HDC dc);
+// Where the tapes' text starts: the default pen and font, transparent black text at the left
+// top. The brush is left as it is.
+void SelectTextDefaults(HDC dc);

@@ -43,6 +43,62 @@ Control* ControlOf(HWND window) {
     return w ? static_cast<Control*>(w->control.get()) : nullptr;
 }
 
+// The press that every control shares: the button going down on a part captures the mouse,
+// a move tracks whether the pointer is still over that part, and the button coming up or the
+// capture going elsewhere ends the press.
+void Press(HWND window, Control* c, POINT p) {
+    int part = c->HitTest(p);
+    if (!part || !c->Enabled()) return;
+    if (c->TakesFocusOnClick()) SetFocus(window);
+    if (ControlOf(window) != c) return;
+    c->pressedPart = part;
+    c->hot = true;
+    c->mouse = p;
+    SetCapture(window);
+    c->Redraw();
+    c->OnPress(part);
+}
+
+void Track(Control* c, POINT p) {
+    c->mouse = p;
+    if (!c->pressedPart) return;
+    bool hot = c->HitTest(c->mouse) == c->pressedPart;
+    if (hot != c->hot) {
+        c->hot = hot;
+        c->Redraw();
+    }
+    c->OnDrag();
+}
+
+void Release(HWND window, Control* c, POINT p) {
+    if (!c->pressedPart) return;
+    c->mouse = p;
+    int part = c->pressedPart;
+    bool inside = c->HitTest(c->mouse) == part;
+    c->pressedPart = 0;
+    c->hot = false;
+    ReleaseCapture();
+    if (ControlOf(window) != c) return;
+    c->Redraw();
+    c->OnRelease(part, inside);
+}
+
+void CaptureChanged(HWND window, Control* c, HWND newCapture) {
+    if (!c->pressedPart || newCapture == window) return;
+    c->pressedPart = 0;
+    c->hot = false;
+    c->Redraw();
+    c->OnCancel();
+}
+
+// Whole notches of the wheel, the rest kept for the next turn; true when the control used them.
+bool Wheel(Control* c, WPARAM wParam) {
+    int delta = int16_t(HIWORD(wParam)) + c->wheelRemainder;
+    int notches = delta / WHEEL_DELTA;
+    c->wheelRemainder = delta - notches * WHEEL_DELTA;
+    return c->Enabled() && c->OnWheel(notches);
+}
+
 }  // namespace
 
 LRESULT ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, ControlFactory make) {
@@ -66,51 +122,17 @@ LRESULT ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, Con
         }
         case WM_ERASEBKGND:
             return 1;  // a control paints every pixel it owns
-        case WM_LBUTTONDOWN: {
-            POINT p = PointOf(lParam);
-            int part = c->HitTest(p);
-            if (!part || !c->Enabled()) return 0;
-            if (c->TakesFocusOnClick()) SetFocus(window);
-            if (ControlOf(window) != c) return 0;
-            c->pressedPart = part;
-            c->hot = true;
-            c->mouse = p;
-            SetCapture(window);
-            c->Redraw();
-            c->OnPress(part);
+        case WM_LBUTTONDOWN:
+            Press(window, c, PointOf(lParam));
             return 0;
-        }
-        case WM_MOUSEMOVE: {
-            c->mouse = PointOf(lParam);
-            if (!c->pressedPart) return 0;
-            bool hot = c->HitTest(c->mouse) == c->pressedPart;
-            if (hot != c->hot) {
-                c->hot = hot;
-                c->Redraw();
-            }
-            c->OnDrag();
+        case WM_MOUSEMOVE:
+            Track(c, PointOf(lParam));
             return 0;
-        }
-        case WM_LBUTTONUP: {
-            if (!c->pressedPart) return 0;
-            c->mouse = PointOf(lParam);
-            int part = c->pressedPart;
-            bool inside = c->HitTest(c->mouse) == part;
-            c->pressedPart = 0;
-            c->hot = false;
-            ReleaseCapture();
-            if (ControlOf(window) != c) return 0;
-            c->Redraw();
-            c->OnRelease(part, inside);
+        case WM_LBUTTONUP:
+            Release(window, c, PointOf(lParam));
             return 0;
-        }
         case WM_CAPTURECHANGED:
-            if (c->pressedPart && HWND(uint32_t(lParam)) != window) {
-                c->pressedPart = 0;
-                c->hot = false;
-                c->Redraw();
-                c->OnCancel();
-            }
+            CaptureChanged(window, c, HWND(uint32_t(lParam)));
             return 0;
         case WM_SETFOCUS:
         case WM_KILLFOCUS:
@@ -124,13 +146,9 @@ LRESULT ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, Con
         case WM_TIMER:
             c->OnTimer(wParam);
             return 0;
-        case WM_MOUSEWHEEL: {
-            int delta = int16_t(HIWORD(wParam)) + c->wheelRemainder;
-            int notches = delta / WHEEL_DELTA;
-            c->wheelRemainder = delta - notches * WHEEL_DELTA;
-            if (c->Enabled() && c->OnWheel(notches)) return 0;
+        case WM_MOUSEWHEEL:
+            if (Wheel(c, wParam)) return 0;
             break;
-        }
         case WM_SETTEXT: {
             LRESULT r = DefWindowProcA(window, message, wParam, lParam);
             c->Redraw();

@@ -1,82 +1,26 @@
-// FreeType from the built-in font data; glyphs are rendered once per strike and kept.
+// Strikes and their glyphs, taken from the glyph source once and kept; rotated strikes turn
+// the upright glyphs unless the source holds them turned.
 #include "platform/gdi/glyph_cache.h"
-
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <tuple>
 
-extern "C" const unsigned char orvale_font_regular[], orvale_font_regular_end[];
-extern "C" const unsigned char orvale_font_bold[], orvale_font_bold_end[];
+#include "platform/gdi/glyph_source.h"
 
 namespace gdi::detail {
 namespace {
 
-struct Face {
-    FT_Face face = nullptr;
-    int sizedEm = 0;  // the pixel size last set, to skip redundant FT_Set_Pixel_Sizes
-};
-
 class GlyphCache {
 public:
-    GlyphCache() {
-        if (FT_Init_FreeType(&library_) != 0) {
-            library_ = nullptr;
-            return;
-        }
-        Open(faces_[0], orvale_font_regular, orvale_font_regular_end);
-        Open(faces_[1], orvale_font_bold, orvale_font_bold_end);
-    }
-
     Strike& Get(int em, bool bold, int quarterTurns) {
         auto& slot = strikes_[std::make_tuple(em, bold, quarterTurns)];
         if (!slot) slot = MakeStrike(em, bold, quarterTurns);
         return *slot;
     }
 
-    // Renders one character upright; an empty glyph when the face is missing.
-    std::unique_ptr<Glyph> Render(const Strike& strike, unsigned char c) {
-        auto glyph = std::make_unique<Glyph>();
-        glyph->advance = (strike.em + 1) / 2;
-        Face& f = faces_[strike.bold ? 1 : 0];
-        if (!f.face || !Size(f, strike.em)) return glyph;
-        const FT_UInt index = FT_Get_Char_Index(f.face, c);  // single bytes read as Latin-1
-        if (FT_Load_Glyph(f.face, index, FT_LOAD_TARGET_NORMAL) != 0) return glyph;
-        FT_GlyphSlot slot = f.face->glyph;
-        glyph->advance = int((slot->advance.x + 32) >> 6);
-        if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return glyph;
-        const FT_Bitmap& bitmap = slot->bitmap;
-        if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) return glyph;
-        glyph->left = slot->bitmap_left;
-        glyph->top = -slot->bitmap_top;
-        glyph->width = int(bitmap.width);
-        glyph->height = int(bitmap.rows);
-        glyph->coverage.resize(size_t(glyph->width) * size_t(glyph->height));
-        for (int y = 0; y < glyph->height; ++y) {
-            const unsigned char* row = bitmap.pitch >= 0
-                                           ? bitmap.buffer + size_t(y) * size_t(bitmap.pitch)
-                                           : bitmap.buffer + size_t(glyph->height - 1 - y) * size_t(-bitmap.pitch);
-            std::copy_n(row, glyph->width, glyph->coverage.begin() + ptrdiff_t(y) * glyph->width);
-        }
-        return glyph;
-    }
-
 private:
-    void Open(Face& f, const unsigned char* begin, const unsigned char* end) {
-        if (FT_New_Memory_Face(library_, begin, FT_Long(end - begin), 0, &f.face) != 0) f.face = nullptr;
-    }
-
-    bool Size(Face& f, int em) {
-        if (f.sizedEm == em) return true;
-        if (FT_Set_Pixel_Sizes(f.face, 0, FT_UInt(em)) != 0) return false;
-        f.sizedEm = em;
-        return true;
-    }
-
     std::unique_ptr<Strike> MakeStrike(int em, bool bold, int quarterTurns) {
         auto strike = std::make_unique<Strike>();
         strike->em = em;
@@ -96,27 +40,14 @@ private:
             strike->maxCharWidth = upright.maxCharWidth;
             return strike;
         }
-        // Classic cell metrics: the Windows ascent and descent scaled to the em, rounded up.
-        long winAscent = 1854, winDescent = 434, avgWidth = 1176, maxWidth = 2048, unitsPerEm = 2048;
-        if (FT_Face face = faces_[bold ? 1 : 0].face) {
-            unitsPerEm = face->units_per_EM > 0 ? face->units_per_EM : unitsPerEm;
-            maxWidth = face->max_advance_width;
-            if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2))) {
-                winAscent = os2->usWinAscent;
-                winDescent = os2->usWinDescent;
-                avgWidth = os2->xAvgCharWidth;
-            }
-        }
-        auto scaleUp = [&](long units) { return int((units * em + unitsPerEm - 1) / unitsPerEm); };
-        strike->ascent = scaleUp(winAscent);
-        strike->descent = scaleUp(winDescent);
-        strike->aveCharWidth = int((avgWidth * em + unitsPerEm / 2) / unitsPerEm);
-        strike->maxCharWidth = scaleUp(maxWidth);
+        const CellMetrics m = SourceMetrics(em, bold);
+        strike->ascent = m.ascent;
+        strike->descent = m.descent;
+        strike->aveCharWidth = m.aveCharWidth;
+        strike->maxCharWidth = m.maxCharWidth;
         return strike;
     }
 
-    FT_Library library_ = nullptr;
-    Face faces_[2];
     std::map<std::tuple<int, bool, int>, std::unique_ptr<Strike>> strikes_;
 };
 
@@ -156,7 +87,9 @@ std::unique_ptr<Glyph> Rotate(const Glyph& g, const Strike& s) {
 
 const Glyph& Strike::At(unsigned char c) {
     std::unique_ptr<Glyph>& slot = glyphs[c];
-    if (!slot) slot = upright ? Rotate(upright->At(c), *this) : Cache().Render(*this, c);
+    if (slot) return *slot;
+    slot = SourceGlyph(em, bold, quarterTurns, c);
+    if (!slot) slot = upright ? Rotate(upright->At(c), *this) : std::make_unique<Glyph>();
     return *slot;
 }
 

@@ -183,6 +183,18 @@ StockObject::operator HFONT() const {
     return index == DEFAULT_GUI_FONT ? HFONT(Registry().guiFont) : HFONT();
 }
 
+CurrentObject GetCurrentObject(HDC dc, UINT type) {
+    const Context* context = Registry().contexts.Find(dc.value);
+    if (!context) return {};
+    switch (type) {
+        case OBJ_PEN: return {type, context->pen};
+        case OBJ_BRUSH: return {type, context->brush};
+        case OBJ_FONT: return {type, context->font};
+        case OBJ_BITMAP: return {type, context->target ? 0u : context->bitmap};
+        default: return {};
+    }
+}
+
 HDC CreateCompatibleDC(HDC dc) {
     Objects& o = Registry();
     if (dc && !o.contexts.Find(dc.value)) return HDC();

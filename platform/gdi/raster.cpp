@@ -32,34 +32,41 @@ void CombineRow(uint32_t* dst, const uint32_t* src, int width, Op op) {
 // Stores go through memcpy, which may write any object, so the pixels are only ever
 // uint32_t to the compiler (a wide-character fill over them would break the aliasing rule).
 // Eight pixels a store (32-byte stores where the processor has them): an unaligned store at
-// each end, aligned ones between, so that none of those straddles a cache line.
+// each end of a row, aligned ones between, so that none of those straddles a cache line.
 using Octet = uint32_t __attribute__((vector_size(32)));
+#if defined(__x86_64__)
+#define WIDE_STORES __attribute__((target_clones("avx2", "default")))
+#else
+#define WIDE_STORES  // one build for targets without function versions (WebAssembly)
+#endif
 
-__attribute__((target_clones("avx2", "default"))) void FillRow(uint32_t* row, int width, uint32_t colour) {
-    if (width < 8) {
-        for (int x = 0; x < width; ++x) row[x] = colour;
-        return;
-    }
+WIDE_STORES void FillBlock(uint32_t* first, size_t stride, int width, int height, uint32_t colour) {
     const Octet pattern = {colour, colour, colour, colour, colour, colour, colour, colour};
-    uint32_t* const end = row + width;
-    std::memcpy(row, &pattern, sizeof pattern);
-    std::memcpy(end - 8, &pattern, sizeof pattern);
-    uint32_t* p = row + ((sizeof pattern - reinterpret_cast<uintptr_t>(row) % sizeof pattern) % sizeof pattern) / 4;
-    for (; end - p >= 32; p += 32) {
-        std::memcpy(p, &pattern, sizeof pattern);
-        std::memcpy(p + 8, &pattern, sizeof pattern);
-        std::memcpy(p + 16, &pattern, sizeof pattern);
-        std::memcpy(p + 24, &pattern, sizeof pattern);
+    for (int y = 0; y < height; ++y) {
+        uint32_t* const row = first + size_t(y) * stride;
+        if (width < 8) {
+            for (int x = 0; x < width; ++x) row[x] = colour;
+            continue;
+        }
+        uint32_t* const end = row + width;
+        std::memcpy(row, &pattern, sizeof pattern);
+        std::memcpy(end - 8, &pattern, sizeof pattern);
+        uint32_t* p = row + ((sizeof pattern - reinterpret_cast<uintptr_t>(row) % sizeof pattern) % sizeof pattern) / 4;
+        for (; end - p >= 32; p += 32) {
+            std::memcpy(p, &pattern, sizeof pattern);
+            std::memcpy(p + 8, &pattern, sizeof pattern);
+            std::memcpy(p + 16, &pattern, sizeof pattern);
+            std::memcpy(p + 24, &pattern, sizeof pattern);
+        }
+        for (; end - p >= 8; p += 8) std::memcpy(p, &pattern, sizeof pattern);
     }
-    for (; end - p >= 8; p += 8) std::memcpy(p, &pattern, sizeof pattern);
 }
 
 void FillRows(const Target& t, const ClipRect& r, uint32_t colour) {
     if (r.Empty()) return;
     Touch(t, r);
     WriteCounts().filled += Area(r);
-    const int width = r.right - r.left;
-    for (int y = r.top; y < r.bottom; ++y) FillRow(RowAt(t, r.left, y), width, colour);
+    FillBlock(RowAt(t, r.left, r.top), t.stride, r.right - r.left, r.bottom - r.top, colour);
 }
 
 void XorRows(const Target& t, const ClipRect& r, uint32_t colour) {

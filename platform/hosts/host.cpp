@@ -16,26 +16,22 @@ std::unique_ptr<win::Host>& Current() {
     return *host;
 }
 
-void Install(std::unique_ptr<win::Host> host) {
+}  // namespace
+
+namespace win {
+
+void InstallActiveHost(std::unique_ptr<Host> host) {
     host::Stop();
-    win::InstallHost(host.get());
-    win::RegisterControlClasses();
+    InstallHost(host.get());
+    RegisterControlClasses();
     Current() = std::move(host);
 }
 
-}  // namespace
+}  // namespace win
 
 namespace host {
 
-bool StartSdl(std::string* error) {
-    host::Stop();
-    std::unique_ptr<win::Host> sdl = win::MakeSdlHost(error);
-    if (!sdl) return false;
-    Install(std::move(sdl));
-    return true;
-}
-
-void StartHeadless() { Install(win::MakeHeadlessHost()); }
+void StartHeadless() { win::InstallActiveHost(win::MakeHeadlessHost()); }
 
 void Stop() {
     if (!Current()) return;

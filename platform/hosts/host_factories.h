@@ -1,5 +1,5 @@
 #pragma once
-// The concrete hosts, built by host::StartSdl and host::StartHeadless.
+// The concrete hosts, built by host::StartSdl, host::StartHeadless and host::StartWeb.
 #include <memory>
 #include <string>
 
@@ -9,6 +9,9 @@ struct SDL_Window;
 
 namespace win {
 
+// Makes `host` the one active host (stopping the previous one) and registers the controls.
+void InstallActiveHost(std::unique_ptr<Host> host);
+
 std::unique_ptr<Host> MakeHeadlessHost();
 void HeadlessStopped();  // forgets the idle handler and the pump filter
 // Null (with SDL's reason in *error) when no display can be opened.
@@ -16,6 +19,10 @@ std::unique_ptr<Host> MakeSdlHost(std::string* error);
 // Keeps the display's complaint about an event sent to a window just destroyed from
 // ending the program (display_error_filter.cpp).
 void InstallDisplayErrorFilter();
+// Window manager hints SDL does not give (x11_window_hints.cpp): no minimise, maximise or
+// resize; and modal to the window it is transient for. Nothing where the display is not X11.
+void MarkFixedWindow(SDL_Window* window);
+void MarkModal(SDL_Window* window);
 
 // The X display behind SDL's windows (display_wait.cpp), as an opaque pointer since the X
 // headers cannot stand beside ours; null when SDL drives another kind of display.

@@ -134,6 +134,13 @@ bool RunModalLoop(HWND dialog, int* quitCode) {
     }
 }
 
+// The owner becomes active again and the window that had its keyboard before gets it back.
+void ReturnToOwner(HWND ownerTop, HWND ownerFocus) {
+    Activate(ownerTop);
+    if (!IsInSubtree(ownerFocus, ownerTop) || !EnabledForInput(Find(ownerFocus))) ownerFocus = ownerTop;
+    if (GetFocus() != ownerFocus) SetFocus(ownerFocus);
+}
+
 }  // namespace
 
 bool ModalDialogMessage(MSG* msg) {
@@ -197,6 +204,7 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, ResourceName name, HWND owner, DLGPR
     Window* ownerWindow = Find(owner);
     if (owner && !ownerWindow) return -1;
     HWND ownerTop = ownerWindow ? TopOf(ownerWindow)->handle : HWND();
+    const HWND ownerFocus = IsInSubtree(GetFocus(), ownerTop) ? GetFocus() : ownerTop;
     HWND dialog = CreateDialogWindow(instance, t, ownerTop);
     if (!dialog) return -1;
     Find(dialog)->dialog = std::make_unique<DialogState>();
@@ -230,7 +238,7 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, ResourceName name, HWND owner, DLGPR
     // The owner is enabled before the dialog goes, so activation returns to it.
     if (disabledOwner && Find(ownerTop)) EnableWindow(ownerTop, TRUE);
     if (Find(dialog)) DestroyWindow(dialog);
-    if (Find(ownerTop) && !Find(ownerTop)->destroying) Activate(ownerTop);
+    if (Find(ownerTop) && !Find(ownerTop)->destroying) ReturnToOwner(ownerTop, ownerFocus);
     if (!ended) PostQuitMessage(quitCode);
     return result;
 }

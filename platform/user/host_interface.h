@@ -29,6 +29,9 @@ public:
     virtual void WindowMoved(HWND /*topLevel*/) {}
     virtual void WindowTextChanged(HWND /*topLevel*/) {}
     virtual void WindowDestroyed(HWND /*topLevel*/) {}
+    // The window system made this top-level window the active one; the display should give
+    // it the keyboard too.
+    virtual void WindowActivated(HWND /*topLevel*/) {}
 };
 
 // Installs the host (null removes it); the window state is reset either way.

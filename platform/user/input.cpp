@@ -96,6 +96,12 @@ void Activate(HWND topLevel) {
     s.active = topLevel;
     if (previous) SendMessageA(previous, WM_ACTIVATE, WA_INACTIVE, LPARAM(topLevel.value));
     if (s.active == topLevel) SendMessageA(topLevel, WM_ACTIVATE, WA_ACTIVE, LPARAM(previous.value));
+    if (s.active == topLevel && s.host) s.host->WindowActivated(topLevel);
+}
+
+void CancelMouseTracking() {
+    if (Find(Sys().capture)) ReleaseCapture();
+    Sys().capture = HWND();
 }
 
 void SetModifiers(int modifiers) { Sys().modifiers = modifiers; }

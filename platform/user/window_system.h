@@ -165,6 +165,9 @@ void DeliverKey(HWND topLevel, WORD virtualKey, bool down, char character);
 void DeliverClose(HWND topLevel);
 void SetModifiers(int modifiers);
 void Activate(HWND topLevel);
+// The host can no longer be sure a mouse button is held (window hidden, minimised, focus or
+// pointer grab lost): capture goes, and with it every control's press.
+void CancelMouseTracking();
 
 // The message loop's core: the next message without blocking.
 bool FetchMessage(MSG* msg, HWND filter, UINT first, UINT last, bool remove, bool quitToo);

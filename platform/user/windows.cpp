@@ -340,6 +340,11 @@ HWND GetParent(HWND handle) {
     return w->IsChild() ? w->parent : w->owner;
 }
 
+BOOL IsChild(HWND parent, HWND handle) {
+    Window* w = Find(handle);
+    return w && w->IsChild() && w->handle != parent && IsInSubtree(handle, parent) ? TRUE : FALSE;
+}
+
 int GetDlgCtrlID(HWND handle) {
     Window* w = Find(handle);
     return w && w->IsChild() ? w->id : 0;

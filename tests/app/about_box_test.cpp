@@ -81,16 +81,37 @@ TEST_F(AboutBoxTest, KeysWithoutAltOrOtherCharactersDoNotOpenIt) {
     }
 }
 
-TEST_F(AboutBoxTest, OnceAControlHasTheKeyboardTheAcceleratorDoesNothing) {
-    ClickControl(app.startButton);  // the button takes the focus
-    ClickControl(app.startButton);  // and the clock is stopped again
-    for (const KeyCase& k : kAboutKeys) {
-        DialogVisit visit;
-        visit.close = [](HWND dialog) { headless::Key(dialog, VK_ESCAPE); };
-        OpenAndClose(visit, [&] { headless::Key(Main(), k.key, k.modifiers, k.character); });
-        EXPECT_FALSE(visit.opened) << k.what;
+TEST_F(AboutBoxTest, AcceleratorsOpenItWhicheverControlOfTheMainWindowHasTheKeyboard) {
+    const struct {
+        const char* what;
+        HWND control;
+    } focused[] = {
+        {"Start button", app.startButton},
+        {"Reset button", app.resetButton},
+        {"acceleration bar", app.scrollBars[0]},
+        {"altitude bar", app.scrollBars[3]},
+    };
+    for (const auto& f : focused) {
+        for (const KeyCase& k : kAboutKeys) {
+            SCOPED_TRACE(std::string(f.what) + ", " + k.what);
+            SetFocus(f.control);
+            DialogVisit visit;
+            visit.close = [](HWND dialog) { headless::Key(dialog, VK_ESCAPE); };
+            OpenAndClose(visit, [&] { headless::Key(Main(), k.key, k.modifiers, k.character); });
+            EXPECT_TRUE(visit.opened);
+            EXPECT_FALSE(visit.stuck);
+            EXPECT_EQ(GetFocus(), f.control) << "the keyboard goes back to the control";
+        }
     }
     EXPECT_EQ(WindowText(app.startButton), "Start");
+}
+
+TEST_F(AboutBoxTest, WhenTheBoxEndsTheMainWindowGetsTheKeyboardBack) {
+    DialogVisit visit;
+    visit.close = [](HWND dialog) { headless::Key(dialog, VK_RETURN); };
+    OpenAndClose(visit, [&] { SendMessageA(Main(), WM_COMMAND, kAbout, 0); });
+    ASSERT_TRUE(visit.opened);
+    EXPECT_EQ(GetFocus(), Main());
 }
 
 TEST_F(AboutBoxTest, ContentOfTheBox) {

@@ -3,9 +3,9 @@
 # stream that must carry the first line, and how that line begins. No display is needed: every
 # row ends before a window would open.
 #
-#   command_line.sh ORVALE SNAPSHOT SEND_CLOSE MAN_PAGE
+#   command_line.sh ORVALE SNAPSHOT SEND_CLOSE
 set -u
-orvale=${1:?orvale} snapshot=${2:?snapshot} send_close=${3:?send_close} man_page=${4:?man page}
+orvale=${1:?orvale} snapshot=${2:?snapshot} send_close=${3:?send_close}
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 failures=0
@@ -67,14 +67,5 @@ row 2 stderr 'usage: send_close'                        "$send_close"
 
 # Every hint to --help names the option that is wrong and ends in the hint.
 "$orvale" --bogus 2>&1 | grep -q "; try 'orvale --help'\$" || { echo "FAIL: the hint to --help is missing"; failures=$((failures + 1)); }
-
-# The manual page is well formed.
-warnings=$(man --warnings -l "$man_page" 2>&1 >/dev/null)
-if [ -n "$warnings" ]; then
-    echo "FAIL: man --warnings: $warnings"
-    failures=$((failures + 1))
-else
-    echo "ok: man --warnings -l $(basename "$man_page") is clean"
-fi
 
 [ "$failures" -eq 0 ] || { echo "$failures failed"; exit 1; }

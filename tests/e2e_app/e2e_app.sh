@@ -2,12 +2,15 @@
 # Drives the real program as a person would: a private X server (Xvfb), clicks and keys
 # from xdotool, screenshots from ImageMagick checked at pixels the picture fixes.
 #
-#   e2e_app.sh SCENARIO PROGRAM SEND_CLOSE OUTPUT_DIR [TWIN]
+#   e2e_app.sh SCENARIO PROGRAM SEND_CLOSE OUTPUT_DIR TWIN [SERVER_DIR [PROXY]]
 #
 # Scenarios: startup clock presets scroll about close close_running close_alt_f4 twin
-# display_lost no_display scale2.
-# TWIN (for the twin scenario) renders the same session in the headless host.
-# Exit 0 pass, 1 fail (a missing tool fails too). Screenshots stay in OUTPUT_DIR.
+# scale2 gdk_scale lost_release about_keyboard accelerator_focus fixed_window modal_dialog refused_connection
+# unsupported_depth (on the X server that xserver.sh started in SERVER_DIR: its depth and
+# window manager), display_lost (an X server of its own) and no_display (none).
+# TWIN renders the same session in the headless host; PROXY is a display that refuses its
+# first connection. Keys go to whichever window has the keyboard, as a person types them.
+# Exit 0 pass, 1 fail (a missing tool too). Screenshots stay in OUTPUT_DIR.
 set -u
 
 scenario=${1:?scenario}
@@ -15,6 +18,10 @@ program=${2:?program}
 send_close=${3:?send_close tool}
 out=${4:?output directory}
 twin=${5:-}
+server_dir=${6:-}
+proxy=${7:-}
+# The shared X server's set-up; a private one is a plain depth-24 server without a window manager.
+SETUP=private DEPTH=24 WM=none
 
 readonly caption='Quorlan Zeltra Demo v1.14'
 # Sanitizer builds start, draw and exit more slowly; only the patience changes.
@@ -24,6 +31,7 @@ mkdir -p "$out"
 rm -f "$out"/*.png "$out"/*.log "$out"/display
 
 xvfb_pid=
+proxy_pid=
 app_pid=
 watchdog_pid=
 
@@ -51,6 +59,7 @@ stop_pid() {  # pid: TERM, a short grace, then KILL; always reaped
 cleanup() {
     stop_pid "$app_pid"
     stop_pid "$xvfb_pid"
+    stop_pid "$proxy_pid"
     [ -n "$watchdog_pid" ] && kill "$watchdog_pid" 2>/dev/null
     return 0
 }
@@ -91,6 +100,7 @@ start_watchdog() {  # seconds: ends a stuck run through the TERM trap
 
 screen_size=1024x900  # the scale scenario needs a screen that holds its window
 program_args=()
+program_env=()
 
 start_xvfb() {
     local i
@@ -108,8 +118,9 @@ start_xvfb() {
 }
 
 # The program as a person starts it: the X display only, no driver override.
-start_program() {
-    env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY "$program" "${program_args[@]}" >"$out/app.stdout" 2>"$out/app.stderr" &
+start_program() {  # [display]
+    env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY -u GDK_SCALE DISPLAY="${1:-$DISPLAY}" "${program_env[@]}" "$program" "${program_args[@]}" \
+        >"$out/app.stdout" 2>"$out/app.stderr" &
     app_pid=$!
     win=$(timeout $((15 * slow)) xdotool search --sync --onlyvisible --name "^${caption//./\\.}\$" 2>/dev/null | head -n 1)
     if [ -z "$win" ]; then
@@ -195,11 +206,6 @@ click() {  # x y (client coordinates)
     sleep 0.05
 }
 
-focus() {  # window
-    timeout $((5 * slow)) xdotool windowfocus --sync "$1" 2>/dev/null \
-        || timeout 5 xdotool windowfocus "$1" || fail "cannot focus window $1"
-}
-
 key() {  # keysym...
     timeout $((5 * slow)) xdotool key --clearmodifiers "$@" || fail "key $* failed"
 }
@@ -250,12 +256,14 @@ scenario_startup() {
     grep -q "Width: $client_w\$" <<<"$geometry" && grep -q "Height: $client_h\$" <<<"$geometry" \
         || fail "client area is not ${client_w}x${client_h}: $(grep -E 'Width|Height' <<<"$geometry" | tr -s ' \n' ' ')"
     log "ok: client area ${client_w}x${client_h}"
-    # No window manager here: the client sits where the program put it, at the top left.
-    local left top
-    left=$(awk -F: '/Absolute upper-left X/ {print $2 + 0}' <<<"$geometry")
-    top=$(awk -F: '/Absolute upper-left Y/ {print $2 + 0}' <<<"$geometry")
-    [ "$left" -lt 20 ] && [ "$top" -lt 40 ] || fail "the window is not at the top left: client at ($left, $top)"
-    log "ok: at the top left of the screen (client at $left, $top)"
+    # With no window manager the client sits where the program put it, at the top left.
+    if [ "$WM" = none ]; then
+        local left top
+        left=$(awk -F: '/Absolute upper-left X/ {print $2 + 0}' <<<"$geometry")
+        top=$(awk -F: '/Absolute upper-left Y/ {print $2 + 0}' <<<"$geometry")
+        [ "$left" -lt 20 ] && [ "$top" -lt 40 ] || fail "the window is not at the top left: client at ($left, $top)"
+        log "ok: at the top left of the screen (client at $left, $top)"
+    fi
     if command -v xprop >/dev/null; then
         local hints
         hints=$(xprop -id "$win" WM_NORMAL_HINTS)
@@ -429,7 +437,6 @@ scenario_scroll() {
     shot keys_0
     click "$accel_x" "$accel_up_y"
     await differ keys_0 keys_lineup $accel_readout "keys: the up arrow gives the acceleration bar the focus"
-    focus "$win"
     key Down
     await same keys_0 keys_down $accel_readout "keys: Down on the focused bar undoes the up arrow"
     key Prior
@@ -446,15 +453,18 @@ scenario_scroll() {
     expect_same acceleration_0 final $start_rect "scrolling does not start the clock"
 }
 
-scenario_about() {
-    local about i
-    timeout 5 xdotool mousemove --window "$win" 600 600 >/dev/null 2>&1
-    focus "$win"
-    key alt+question
+await_about() {  # what -> sets about to the About window's id
     about=$(timeout $((10 * slow)) xdotool search --sync --onlyvisible --name '^About$' 2>/dev/null | head -n 1)
-    [ -n "$about" ] || fail "Alt+? opened no window titled \"About\""
+    [ -n "$about" ] || fail "$1 opened no window titled \"About\""
+    log "ok: $1 opens the About window ($about)"
+}
+
+scenario_about() {
+    local about
+    timeout 5 xdotool mousemove --window "$win" 600 600 >/dev/null 2>&1
+    key alt+question
+    await_about "Alt+?"
     [ "$about" != "$win" ] || fail "the About box is not a window of its own"
-    log "ok: Alt+? opens the About window ($about)"
     exited "$app_pid" && fail "the program exited with the About box"
     # It shows something: text and the icon are far darker than its face.
     local dark
@@ -468,33 +478,24 @@ scenario_about() {
     sleep 0.5
     shot modal_after
     expect_same modal_before modal_after 0 0 $client_w $client_h "the main window ignores a click on Start while the About box is open"
-    focus "$about"
     key Escape
     await_about_gone "Escape"
     log "ok: Escape closes the About window"
 
-    focus "$win"
     key alt+slash
-    about=$(timeout $((10 * slow)) xdotool search --sync --onlyvisible --name '^About$' 2>/dev/null | head -n 1)
-    [ -n "$about" ] || fail "Alt+/ opened no window titled \"About\""
-    log "ok: Alt+/ opens the About window"
-    focus "$about"
+    await_about "Alt+/"
     key Return
     await_about_gone "Return"
     log "ok: Return (the default OK button) closes the About window"
 
     # Its close box (the window manager's close request) closes only the box.
-    if [ -x "$send_close" ]; then
-        focus "$win"
-        key alt+question
-        about=$(timeout $((10 * slow)) xdotool search --sync --onlyvisible --name '^About$' 2>/dev/null | head -n 1)
-        [ -n "$about" ] || fail "Alt+? did not open the About window a second time"
-        timeout 5 "$send_close" "$about" || fail "send_close failed"
-        await_about_gone "the close box"
-        sleep 0.2
-        exited "$app_pid" && fail "closing the About box ended the program"
-        log "ok: the About box's close box closes it and nothing else"
-    fi
+    key alt+question
+    await_about "Alt+? a second time"
+    timeout 5 "$send_close" "$about" || fail "send_close failed"
+    await_about_gone "the close box"
+    sleep 0.2
+    exited "$app_pid" && fail "closing the About box ended the program"
+    log "ok: the About box's close box closes it and nothing else"
 
     # The main window answers input again once the box is gone.
     shot after_about
@@ -507,7 +508,6 @@ scenario_about() {
 close_and_expect_exit() {  # [keys]: Alt+F4 from the keyboard instead of the close request
     local started elapsed rc limit_ms=$((1000 * slow))
     if [ $# -gt 0 ]; then
-        focus "$win"
         started=$(now_ms)
         key "$@"
     else
@@ -547,6 +547,29 @@ scenario_close_running() {
     close_and_expect_exit
 }
 
+# Both pictures reduced to the precision they share with the display: 5, 6 and 5 bits of
+# red, green and blue at depth 16, 8 bits otherwise (a depth-30 display holds more).
+reduce_to_depth() {  # name: writes name_reduced.png
+    local red_blue=65280 green=65280
+    [ "$DEPTH" = 16 ] && red_blue=63488 green=64512
+    convert "$out/$1.png" -depth 16 -channel R -evaluate And $red_blue -channel G -evaluate And $green \
+        -channel B -evaluate And $red_blue +channel "$out/$1_reduced.png" || fail "cannot reduce $1"
+}
+
+# Takes screenshots until the screen, reduced to the depth's precision, equals the headless picture.
+await_twin() {  # twin-picture screen-name what
+    local i n
+    reduce_to_depth "$1"
+    for i in $(seq $((30 * slow))); do
+        shot "$2"
+        reduce_to_depth "$2"
+        n=$(diff_count "$1_reduced" "$2_reduced" 0 0 $client_w $client_h) || exit 1
+        [ "$n" -eq 0 ] && { log "ok: $3 (depth $DEPTH)"; return 0; }
+        sleep 0.1
+    done
+    fail "$3: at depth $DEPTH, $n pixels of the screen differ from the headless picture"
+}
+
 # The same clicks in the headless host must end in the same picture: what the screen
 # shows differently was lost between the program's drawing and the display.
 scenario_twin() {
@@ -554,13 +577,13 @@ scenario_twin() {
     local -a clicks=(327,516 257,510 421,718 491,760 257,780 327,540)
     local c
     "$twin" "$out/twin_start.png" || fail "the headless twin failed"
-    await same twin_start screen_start 0 0 $client_w $client_h "the screen shows the start-up picture as drawn"
+    await_twin twin_start screen_start "the screen shows the start-up picture as drawn"
     for c in "${clicks[@]}"; do
         click "${c%,*}" "${c#*,}"
         sleep 0.2
     done
     "$twin" "$out/twin_after.png" "${clicks[@]}" || fail "the headless twin failed"
-    await same twin_after screen_after 0 0 $client_w $client_h "the screen shows the picture after clicks on every bar"
+    await_twin twin_after screen_after "the screen shows the picture after clicks on every bar"
 }
 
 # Pixels of a screenshot at scale 2 outside the text cells that are not their scale-1 pixel.
@@ -603,6 +626,15 @@ scenario_scale2() {
     await differ start running 0 0 $((2 * panel_w)) $((2 * panel_h)) "Start clicked at its doubled position runs the clock"
 }
 
+# GDK_SCALE=2 in the environment, no option: the desktop's scale is honoured.
+scenario_gdk_scale() {
+    local geometry w=$((2 * client_w)) h=$((2 * client_h))
+    geometry=$(xwininfo -id "$win") || fail "xwininfo failed"
+    grep -q "Width: $w\$" <<<"$geometry" && grep -q "Height: $h\$" <<<"$geometry" \
+        || fail "with GDK_SCALE=2 the client area is not ${w}x${h}: $(grep -E 'Width|Height' <<<"$geometry" | tr -s ' \n' ' ')"
+    log "ok: GDK_SCALE=2 gives a ${w}x${h} client area"
+}
+
 # The X server goes away under the program (a crash, the end of a remote session): the
 # program must not live on invisibly. Where the loss is noticed depends on timing, so the
 # round is repeated a few times.
@@ -628,31 +660,283 @@ scenario_display_lost() {
     done
 }
 
+# Without a display, or with one that cannot be opened, the program says which, in one line
+# of its own on stderr, and fails.
 scenario_no_display() {
+    local -a cases=("unset|(DISPLAY is not set)" ":4242|\":4242\"")
+    local c value expected rc lines
+    for c in "${cases[@]}"; do
+        value=${c%%|*} expected=${c#*|}
+        if [ "$value" = unset ]; then
+            env -u DISPLAY -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY timeout $((20 * slow)) "$program" \
+                >"$out/app.stdout" 2>"$out/app.stderr"
+        else
+            env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY="$value" timeout $((20 * slow)) "$program" \
+                >"$out/app.stdout" 2>"$out/app.stderr"
+        fi
+        rc=$?
+        [ "$rc" -ne 124 ] || fail "DISPLAY $value: the program did not end within $((20 * slow)) s"
+        [ "$rc" -ne 0 ] || fail "DISPLAY $value: the program exited with 0"
+        [ "$rc" -lt 128 ] || fail "DISPLAY $value: the program died of signal $((rc - 128))"
+        lines=$(wc -l <"$out/app.stderr")
+        [ "$lines" -eq 1 ] || fail "DISPLAY $value: $lines lines on stderr, expected the program's one: $(cat "$out/app.stderr")"
+        grep -q '^orvale: ' "$out/app.stderr" || fail "DISPLAY $value: stderr does not start with the program's name: $(cat "$out/app.stderr")"
+        grep -qF "$expected" "$out/app.stderr" || fail "DISPLAY $value: the message does not name $expected: $(cat "$out/app.stderr")"
+        log "ok: DISPLAY $value: exit code $rc, stderr: $(cat "$out/app.stderr")"
+    done
+}
+
+# A display the program cannot draw on (depth 8: no window surface, no renderer) is a
+# failure said on stderr, never a black window.
+scenario_unsupported_depth() {
     local rc
-    env -u DISPLAY -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY timeout $((20 * slow)) "$program" \
-        >"$out/app.stdout" 2>"$out/app.stderr"
+    env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY timeout $((20 * slow)) "$program" >"$out/app.stdout" 2>"$out/app.stderr"
     rc=$?
-    [ "$rc" -ne 124 ] || fail "without a display the program did not end within $((20 * slow)) s"
-    [ "$rc" -ne 0 ] || fail "without a display the program exited with 0"
-    [ "$rc" -lt 128 ] || fail "without a display the program died of signal $((rc - 128))"
-    # Libraries may print their own complaints; the program's message names the program.
-    grep -q '^orvale' "$out/app.stderr" || fail "without a display the program said nothing of its own on stderr"
-    log "ok: no display: exit code $rc, stderr: $(grep '^orvale' "$out/app.stderr" | head -n 1)"
+    [ "$rc" -ne 124 ] || fail "at depth $DEPTH the program ran on (a window nobody can read)"
+    [ "$rc" -ne 0 ] && [ "$rc" -lt 128 ] || fail "at depth $DEPTH the exit code is $rc, expected a failure code"
+    grep -q "^orvale: .*display \"$DISPLAY\"" "$out/app.stderr" \
+        || fail "at depth $DEPTH stderr does not say which display failed: $(cat "$out/app.stderr")"
+    log "ok: depth $DEPTH: exit code $rc, stderr: $(head -n 1 "$out/app.stderr")"
+}
+
+# A display that refuses the first connection and accepts the next: the program comes up.
+scenario_refused_connection() {
+    [ -x "$proxy" ] || fail "no refusing display proxy"
+    local i number
+    : >"$out/proxy_display"
+    "$proxy" "/tmp/.X11-unix/X${DISPLAY#:}" "$out/proxy_display" </dev/null >"$out/proxy.log" 2>&1 &
+    proxy_pid=$!
+    for i in $(seq 50); do
+        grep -q '^[0-9]' "$out/proxy_display" && break
+        sleep 0.1
+    done
+    number=$(head -n 1 "$out/proxy_display")
+    [ -n "$number" ] || fail "the proxy gave no display number"
+    start_program "127.0.0.1:$number"
+    log "ok: the program came up through a display that refused its first connection"
+    close_and_expect_exit
+}
+
+# --- input lost in the middle of a press ------------------------------------------------
+
+window_viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+
+await_viewable() {  # window what
+    local i
+    for i in $(seq $((30 * slow))); do
+        window_viewable "$1" && { log "ok: $2"; return 0; }
+        sleep 0.1
+    done
+    fail "$2: window $1 is not shown"
+}
+
+# The window goes out of sight as a person makes it: unmapped with no window manager,
+# minimised under one.
+hide_window() {
+    if [ "$WM" = none ]; then
+        timeout 5 xdotool windowunmap --sync "$win" || fail "cannot unmap the window"
+    else
+        timeout 5 xdotool windowminimize "$win" || fail "cannot minimise the window"
+        sleep 0.3
+    fi
+}
+
+show_window() {
+    if [ "$WM" = none ]; then
+        timeout 5 xdotool windowmap --sync "$win" || fail "cannot map the window"
+    else
+        window_viewable "$win" || timeout 5 xdotool windowactivate "$win" >/dev/null 2>&1
+    fi
+    await_viewable "$win" "the window is back"
+    # A window manager gives the returning window the keyboard a little later; a click
+    # before that may land while it still rearranges its windows.
+    local i
+    for i in $(seq $((30 * slow))); do
+        [ "$WM" = none ] || [ "$(xdotool getwindowfocus 2>/dev/null)" = "$win" ] && break
+        sleep 0.1
+    done
+    sleep 0.2
+}
+
+# A bar's thumb: the first row of the face colour in the bar's column, below the up arrow.
+thumb_y() {  # screenshot bar-left bar-top bar-width bar-height -> client y
+    local rows
+    rows=$(convert "$out/$1.png" -crop "1x$(($5 - 34))+$(($2 + 12))+$(($3 + 17))" +repage -depth 8 txt:- 2>/dev/null |
+        awk -F'[,:]' '/#F0F0F0/ { print $2; exit }')
+    [ -n "$rows" ] || fail "no thumb in the bar at $2,$3 of $1"
+    echo $(($3 + 17 + rows + 4))
+}
+
+# Hold a control, lose the window (and the release) meanwhile, bring it back: nothing may go
+# on acting on the press, and the next click acts as usual.
+#   name | clicks first (x,y ...) | press x,y ("thumb": the vertical speed thumb) | bare
+#   pointer move by dy after the return | area that must look as before the press (the
+#   clicks first give the control the keyboard, so that its focus look is there before too)
+#   | next click x,y | that click's effect
+readonly lost_release_cases=(
+    "arrow|-|421,516|0|-|421,718|differ vspeed_readout"
+    "thumb|-|thumb|60|vspeed_bar|600,300|same vspeed_readout"
+    "push_button|252,401 252,401|252,401|0|start_rect|252,401|differ panel0"
+)
+
+scenario_lost_release() {
+    local row name first press dy area next effect x y c
+    for row in "${lost_release_cases[@]}"; do
+        IFS='|' read -r name first press dy area next effect <<<"$row"
+        if [ "$first" != - ]; then
+            for c in $first; do click "${c%,*}" "${c#*,}"; done
+            sleep 0.3
+        fi
+        shot "${name}_before"
+        [ "$press" = thumb ] && press="421,$(thumb_y "${name}_before" $vspeed_bar)"
+        x=${press%,*} y=${press#*,}
+        timeout 5 xdotool mousemove --window "$win" "$x" "$y" mousedown 1 || fail "$name: press failed"
+        sleep 0.15
+        hide_window
+        timeout 5 xdotool mouseup 1 || fail "$name: release failed"
+        show_window
+        [ "$dy" -eq 0 ] || { timeout 5 xdotool mousemove --window "$win" "$x" $((y + dy)); sleep 0.2; }
+        shot "${name}_back"
+        sleep 2
+        shot "${name}_later"
+        expect_same "${name}_back" "${name}_later" 0 0 $client_w $client_h "$name: nothing moves for 2 s after the lost release"
+        [ "$area" = - ] || expect_same "${name}_before" "${name}_later" ${!area} "$name: the control looks as before the press"
+        click "${next%,*}" "${next#*,}"
+        sleep 0.3
+        local mode=${effect% *} where=${effect#* }
+        await "$mode" "${name}_later" "${name}_next" ${!where} "$name: the next click acts as usual"
+        # Leave the clock stopped for the next case.
+        [ "$name" = push_button ] && { click $start_xy; sleep 0.3; }
+    done
+    return 0
+}
+
+# --- the keyboard and the window manager --------------------------------------------------
+
+# Without a window manager nobody but the program gives the keyboard back when the About box
+# closes; keys typed afterwards must still reach the main window.
+scenario_about_keyboard() {
+    local about
+    key alt+question
+    await_about "Alt+?"
+    key Return
+    await_about_gone "Return"
+    key alt+question
+    await_about "Alt+? after the box closed"
+    key Escape
+    await_about_gone "Escape"
+    close_and_expect_exit alt+F4
+}
+
+# Once a control has the keyboard the accelerators still open the About box, and the control
+# gets the keyboard back when the box closes.
+scenario_accelerator_focus() {
+    local about
+    shot before
+    click $start_xy
+    click $start_xy
+    key alt+slash
+    await_about "Alt+/ with the Start button focused"
+    key Escape
+    await_about_gone "Escape"
+    shot keys_0
+    click 327 516
+    await differ keys_0 keys_lineup $accel_readout "the acceleration bar takes a click (and the keyboard)"
+    key alt+question
+    await_about "Alt+? with a scroll bar focused"
+    key Escape
+    await_about_gone "Escape"
+    key Down
+    await same keys_0 keys_down $accel_readout "Down reaches the bar that had the keyboard before the box"
+}
+
+# The main window has a fixed size: the window manager is told it offers only moving and
+# closing, and where it offers minimising anyway (openbox reads no hint against it), the
+# window does not stay minimised.
+scenario_fixed_window() {
+    local hints
+    hints=$(xprop -id "$win" _MOTIF_WM_HINTS)
+    grep -q '= 0x3, 0x24, ' <<<"$hints" || fail "the main window's Motif hints allow more than moving and closing: $hints"
+    log "ok: the main window offers moving and closing only"
+    [ "$WM" != none ] || return 0
+    hints=$(xprop -id "$win" _NET_WM_ALLOWED_ACTIONS)
+    grep -qE 'RESIZE|MAXIMIZE' <<<"$hints" && fail "the window manager offers resizing or maximising: $hints"
+    log "ok: $WM offers no resizing or maximising"
+    timeout 5 xdotool windowminimize "$win" || fail "cannot minimise"
+    sleep 0.3
+    await_viewable "$win" "the main window does not stay minimised"
+    shot after
+    click $start_xy
+    await differ after running $start_rect "the main window takes clicks afterwards"
+}
+
+# The About box is a dialog, transient for the main window and modal to it; minimising it
+# leaves nothing open out of sight.
+scenario_modal_dialog() {
+    local about transient
+    key alt+question
+    await_about "Alt+?"
+    xprop -id "$about" _NET_WM_WINDOW_TYPE | grep -q '_NET_WM_WINDOW_TYPE_DIALOG' || fail "the About box is not a dialog"
+    xprop -id "$about" _NET_WM_STATE | grep -q '_NET_WM_STATE_MODAL' || fail "the About box is not modal"
+    transient=$(xprop -id "$about" WM_TRANSIENT_FOR | awk '{print $NF}')
+    [ -n "$transient" ] && [ $((transient)) -eq "$win" ] || fail "the About box is not transient for the main window ($transient)"
+    log "ok: the About box is a modal dialog transient for the main window"
+    if [ "$WM" != none ]; then
+        timeout 5 xdotool windowminimize "$about" || fail "cannot minimise the About box"
+        sleep 0.3
+        await_viewable "$about" "the About box does not stay minimised"
+        await_viewable "$win" "nor does the main window"
+    fi
+    key Escape
+    await_about_gone "Escape"
+    shot after
+    click $start_xy
+    await differ after running $start_rect "the main window takes clicks after the box"
 }
 
 # --- main ----------------------------------------------------------------------------
 
+# The set-up's shared X server, once the previous scenario's windows are gone.
+use_server() {
+    [ -f "$server_dir/server.env" ] || fail "no X server in $server_dir (its start test did not run)"
+    # shellcheck disable=SC1091
+    . "$server_dir/server.env"
+    export DISPLAY
+    kill -0 "$XVFB_PID" 2>/dev/null || fail "the X server of set-up $SETUP is gone"
+    local i
+    for i in $(seq 50); do
+        [ -z "$(xdotool search --name "^${caption//./\\.}\$" 2>/dev/null)" ] && break
+        sleep 0.1
+    done
+    timeout 5 xdotool mousemove 1020 890 >/dev/null 2>&1
+    log "set-up $SETUP: $DISPLAY, depth $DEPTH, window manager $WM"
+}
+
 [ -x "$program" ] || fail "no program at $program"
+start_watchdog $((90 * slow))
 case $scenario in
     no_display)
-        start_watchdog $((90 * slow))
         scenario_no_display ;;
-    startup|clock|presets|scroll|about|close|close_running|close_alt_f4|twin|display_lost|scale2)
+    display_lost|scale2|gdk_scale)
         need_tools Xvfb xdotool import compare convert xwininfo
-        if [ "$scenario" = scale2 ]; then screen_size=1600x1700; program_args=(--scale 2); fi
-        start_watchdog $((90 * slow))
+        case $scenario in
+            scale2) screen_size=1600x1700 program_args=(--scale 2) ;;
+            gdk_scale) screen_size=1600x1700 program_env=(GDK_SCALE=2) ;;
+        esac
         start_xvfb
+        start_program
+        "scenario_$scenario" ;;
+    unsupported_depth)
+        need_tools xdotool
+        use_server
+        scenario_unsupported_depth ;;
+    refused_connection)
+        need_tools xdotool
+        use_server
+        scenario_refused_connection ;;
+    startup|clock|presets|scroll|about|close|close_running|close_alt_f4|twin|lost_release|about_keyboard|accelerator_focus|fixed_window|modal_dialog)
+        need_tools xdotool import compare convert xwininfo xprop
+        use_server
         start_program
         "scenario_$scenario"
         if [ -n "$app_pid" ]; then

@@ -10,7 +10,7 @@ set(allowed_controls "${allowed_user};platform/controls/")
 
 set(failures "")
 foreach(room gdi user controls)
-    file(GLOB files ${ROOT}/platform/${room}/*)
+    file(GLOB_RECURSE files ${ROOT}/platform/${room}/*)
     foreach(file ${files})
         file(STRINGS ${file} includes REGEX "^#include \"")
         foreach(line ${includes})

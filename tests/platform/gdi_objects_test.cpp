@@ -66,6 +66,34 @@ TEST_F(GdiObjects, SelectObjectReturnsWhatItReplacedAndRefusesBadHandles) {
     DeleteObject(b);
 }
 
+TEST_F(GdiObjects, CurrentObjectsReadTheSelectionWithoutChangingIt) {
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(1, 1, 1));
+    HBRUSH brush = CreateSolidBrush(RGB(2, 2, 2));
+    LOGFONTA lf;
+    lf.lfHeight = -12;
+    HFONT font = CreateFontIndirectA(&lf);
+    const HPEN oldPen = SelectObject(dc, pen);
+    const HBRUSH oldBrush = SelectObject(dc, brush);
+    const HFONT oldFont = SelectObject(dc, font);
+
+    EXPECT_EQ(HPEN(GetCurrentObject(dc, OBJ_PEN)), pen);
+    EXPECT_EQ(HBRUSH(GetCurrentObject(dc, OBJ_BRUSH)), brush);
+    EXPECT_EQ(HFONT(GetCurrentObject(dc, OBJ_FONT)), font);
+    EXPECT_EQ(HBITMAP(GetCurrentObject(dc, OBJ_BITMAP)), bitmap);
+    EXPECT_EQ(HPEN(GetCurrentObject(dc, OBJ_PEN)), pen);  // reading deselects nothing
+    // Only to the kind asked for, and nothing of a bad context or an unknown kind.
+    EXPECT_EQ(HBRUSH(GetCurrentObject(dc, OBJ_PEN)), HBRUSH());
+    EXPECT_EQ(HPEN(GetCurrentObject(HDC(), OBJ_PEN)), HPEN());
+    EXPECT_EQ(HPEN(GetCurrentObject(dc, 3)), HPEN());
+
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldFont);
+    DeleteObject(pen);
+    DeleteObject(brush);
+    DeleteObject(font);
+}
+
 // Deleting an object that a context still holds defers the release until it is deselected
 // (or the context is deleted); the handle itself is dead at once.
 TEST_F(GdiObjects, DeletingASelectedObjectWaitsForItsContext) {

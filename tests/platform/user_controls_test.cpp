@@ -1,6 +1,7 @@
 // The controls, driven by mouse and keyboard at their real coordinates.
 #include <gtest/gtest.h>
 
+#include "platform/user/window_system.h"
 #include "support/headless.h"
 
 namespace {
@@ -83,6 +84,22 @@ TEST_F(ControlsTest, ButtonClicksOnReleaseInsideOnly) {
         }
         DestroyWindow(button);
     }
+}
+
+// The host lost sight of the held mouse button: the press ends without a click.
+TEST_F(ControlsTest, AButtonPressCancelledByTheHostNeitherClicksNorStaysSunken) {
+    HWND button = Control("BUTTON", "Go", WS_VISIBLE, kButtonId, 10, 10, 100, 30);
+    headless::MouseDown(top, 50, 20);
+    ASSERT_EQ(Pixel(11, 11), kDarkShadow);
+    win::CancelMouseTracking();
+    headless::Pump();
+    EXPECT_EQ(GetCapture(), HWND());
+    EXPECT_EQ(Pixel(11, 11), kWhite) << "raised again";
+    headless::MouseUp(top, 50, 20);
+    EXPECT_TRUE(Commands().empty());
+    headless::Click(top, 50, 20);
+    EXPECT_EQ(Commands().size(), 1u) << "the next click acts as usual";
+    DestroyWindow(button);
 }
 
 TEST_F(ControlsTest, ButtonLooksSunkenOnlyWhileHeldInside) {
@@ -276,6 +293,38 @@ TEST_F(ScrollBarTest, DraggingTheThumbTracksThenReportsTheFinalPosition) {
     ASSERT_EQ(all.size(), 4u);
     EXPECT_EQ(all[2], std::make_pair(SB_THUMBPOSITION, 140));
     EXPECT_EQ(all[3].first, SB_ENDSCROLL);
+}
+
+// The host lost sight of the held mouse button: whatever part was held stops acting, and a
+// later bare move or release does nothing.
+TEST_F(ScrollBarTest, APressCancelledByTheHostStopsEveryPart) {
+    struct Case {
+        const char* what;
+        int y;
+        Pairs untilCancel;
+    } cases[] = {
+        {"down arrow", 245, {{SB_LINEDOWN, 0}}},
+        {"shaft below the thumb", 220, {{SB_PAGEDOWN, 0}}},
+        {"thumb", 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MessageLog().clear();
+        const int y = c.y ? c.y : ThumbTop() + 5;
+        headless::MouseDown(top, 110, y);
+        EXPECT_EQ(Scrolls(), c.untilCancel);
+        win::CancelMouseTracking();
+        headless::Pump();
+        Pairs cancelled = c.untilCancel;
+        cancelled.emplace_back(SB_ENDSCROLL, 0);
+        EXPECT_EQ(Scrolls(), cancelled);
+        headless::Run(1000);
+        headless::MouseMove(top, 110, y + 40);
+        headless::MouseUp(top, 110, y + 40);
+        EXPECT_EQ(Scrolls(), cancelled) << "no repeat, no tracking, no final position";
+        EXPECT_EQ(GetCapture(), HWND());
+    }
+    EXPECT_EQ(GetScrollPos(bar, SB_CTL), 100);
 }
 
 TEST_F(ScrollBarTest, DraggedThumbStaysWithinTheShaft) {

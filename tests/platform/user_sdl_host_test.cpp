@@ -61,6 +61,17 @@ protected:
         SDL_PushEvent(&e);
     }
 
+    void PushButton(Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.windowID = SDL_GetWindowID(window);
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = x;
+        e.button.y = y;
+        SDL_PushEvent(&e);
+    }
+
     HWND top;
     SDL_Window* window = nullptr;
 };
@@ -136,6 +147,47 @@ TEST_F(SdlHostTest, MouseAndCloseEventsBecomeMessages) {
     Drain();
     EXPECT_EQ(Recorded({WM_CLOSE}).size(), 1u);
     EXPECT_FALSE(IsWindow(top));
+}
+
+// Events after which the host cannot be sure the left button is still held. A press is then
+// forgotten: the capture goes and later moves carry no button.
+TEST_F(SdlHostTest, APressIsForgottenWhenTheButtonMayHaveBeenReleasedOutOfSight) {
+    const struct {
+        const char* what;
+        Uint8 event;
+    } cases[] = {
+        {"window hidden", SDL_WINDOWEVENT_HIDDEN},
+        {"window minimised", SDL_WINDOWEVENT_MINIMIZED},
+        {"keyboard focus lost", SDL_WINDOWEVENT_FOCUS_LOST},
+        // The pushed press never reached SDL's own button state: read back, the button is up.
+        {"pointer back, the display says the button is up", SDL_WINDOWEVENT_ENTER},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PushButton(SDL_MOUSEBUTTONDOWN, 12, 34);
+        Drain();
+        SetCapture(top);  // as a control does when pressed
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = SDL_GetWindowID(window);
+        e.window.event = c.event;
+        SDL_PushEvent(&e);
+        Drain();
+        EXPECT_EQ(GetCapture(), HWND());
+        MessageLog().clear();
+        SDL_Event move{};
+        move.type = SDL_MOUSEMOTION;
+        move.motion.windowID = SDL_GetWindowID(window);
+        move.motion.x = 20;
+        move.motion.y = 40;
+        SDL_PushEvent(&move);
+        Drain();
+        auto moves = Recorded({WM_MOUSEMOVE});
+        ASSERT_EQ(moves.size(), 1u);
+        EXPECT_EQ(moves[0].wParam & MK_LBUTTON, 0u);
+        PushButton(SDL_MOUSEBUTTONUP, 20, 40);
+        Drain();
+    }
 }
 
 TEST_F(SdlHostTest, GetMessageWakesForADueTimer) {

@@ -223,6 +223,27 @@ TEST_F(WindowsTest, ChildIdentifiersAndParents) {
     EXPECT_EQ(GetDlgItem(top, 1), HWND());
 }
 
+TEST_F(WindowsTest, IsChildFollowsParentsNotOwners) {
+    HWND top = MakeTopLevel(300, 300);
+    HWND child = MakeChild(top, 1, 0, 0, 50, 50);
+    HWND grandchild = MakeChild(child, 2, 0, 0, 10, 10);
+    HWND owned = CreateWindowExA(0, "RecordingWnd", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, top, HMENU(),
+                                 HINSTANCE(), nullptr);
+    const struct {
+        const char* what;
+        HWND parent, window;
+        BOOL expected;
+    } cases[] = {
+        {"child", top, child, TRUE},
+        {"child's child", top, grandchild, TRUE},
+        {"the window itself", top, top, FALSE},
+        {"an owned window", top, owned, FALSE},
+        {"the other way round", child, top, FALSE},
+        {"no window", top, HWND(), FALSE},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsChild(c.parent, c.window), c.expected) << c.what;
+}
+
 TEST_F(WindowsTest, ChildWindowRectIsOnTheScreen) {
     HWND top = MakeTopLevel(300, 300);
     MoveWindow(top, 100, 50, 300, 300, FALSE);

@@ -35,7 +35,7 @@ bool StartApp(std::string* error) {
     clockTicks = 0;
     headless::SetPumpFilter([table](MSG* msg) {
         if (msg->message == WM_TIMER && msg->hwnd == demoApp.mainWindow) ++clockTicks;
-        return TranslateAcceleratorA(msg->hwnd, table, msg) != 0;
+        return TranslateMainWindowAccelerator(table, msg);
     });
     headless::Pump();
     if (!IsWindow(demoApp.mainWindow) || !IsWindowVisible(demoApp.mainWindow))

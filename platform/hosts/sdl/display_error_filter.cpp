@@ -17,6 +17,8 @@ XErrorHandler previousHandler = nullptr;
 
 int FilterErrors(Display* display, XErrorEvent* error) {
     if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+    // Handing the keyboard to a window the window manager has not shown yet is refused; harmless.
+    if (error->error_code == BadMatch && error->request_code == X_SetInputFocus) return 0;
     return previousHandler ? previousHandler(display, error) : 0;
 }
 

@@ -3,6 +3,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <unordered_map>
 
 #include "platform/host.h"
@@ -86,11 +90,29 @@ char FallbackCharacter(SDL_Keycode key, int mods) {
     return c;
 }
 
+// The display the program will use, for messages: its name, or that DISPLAY is not set.
+const char* DisplayVariable() {
+    const char* display = SDL_getenv("DISPLAY");
+    return display && *display ? display : nullptr;
+}
+
+std::string DisplayName() {
+    const char* display = DisplayVariable();
+    return display ? std::string("\"") + display + "\"" : std::string("(DISPLAY is not set)");
+}
+
+[[noreturn]] void CannotShowWindows(const std::string& why) {
+    std::fprintf(stderr, "%s: cannot show a window on display %s: %s\n", program_invocation_short_name,
+                 DisplayName().c_str(), why.c_str());
+    std::exit(1);
+}
+
 class SdlHost final : public Host {
 public:
     ~SdlHost() override {
         for (auto& [value, window] : windows_) {
             if (Window* w = Find(HWND(value))) Detach(*w);
+            DropTexturePresenter(value);
             SDL_DestroyWindow(window);
         }
         windows_.clear();
@@ -134,12 +156,8 @@ public:
         }
         SDL_Window* s = SdlWindowOf(handle);
         if (!s) {
-            POINT origin = ClientOriginOnScreen(w);
-            const SIZE size = DeviceSize(*w);
-            s = SDL_CreateWindow(w->text.c_str(), origin.x, origin.y, size.cx, size.cy, SDL_WINDOW_HIDDEN);
+            s = CreateSdlWindow(*w);
             if (!s) return;
-            windows_[handle.value] = s;
-            SetIcon(*w, s);
         }
         SDL_ShowWindow(s);
         Attach(*w, s);
@@ -150,7 +168,7 @@ public:
         Window* w = Find(handle);
         SDL_Window* s = SdlWindowOf(handle);
         if (!w || !s) return;
-        POINT origin = ClientOriginOnScreen(w);
+        const POINT origin = DeviceOrigin(*w);
         const SIZE size = DeviceSize(*w);
         SDL_SetWindowSize(s, size.cx, size.cy);
         SDL_SetWindowPosition(s, origin.x, origin.y);
@@ -167,8 +185,17 @@ public:
         auto it = windows_.find(handle.value);
         if (it == windows_.end()) return;
         if (Window* w = Find(handle)) Detach(*w);
+        DropTexturePresenter(handle.value);
         SDL_DestroyWindow(it->second);
         windows_.erase(it);
+    }
+
+    void WindowActivated(HWND handle) override {
+        SDL_Window* s = SdlWindowOf(handle);
+        if (!s || (SDL_GetWindowFlags(s) & SDL_WINDOW_HIDDEN) || SDL_GetKeyboardFocus() == s) return;
+        // With no window manager nobody else gives the keyboard back (after a dialog ends).
+        SDL_RaiseWindow(s);
+        SDL_SetWindowInputFocus(s);
     }
 
 private:
@@ -186,6 +213,13 @@ private:
         return it == windows_.end() ? nullptr : it->second;
     }
 
+    // Screen positions in device pixels, so a dialog keeps its place over its owner.
+    static POINT DeviceOrigin(Window& w) {
+        const POINT p = ClientOriginOnScreen(&w);
+        const int scale = gdi::DeviceScale();
+        return POINT{p.x * scale, p.y * scale};
+    }
+
     // The SDL window is as large as the framebuffer: the client area in device pixels.
     static SIZE DeviceSize(const Window& w) {
         const int scale = gdi::DeviceScale();
@@ -197,6 +231,29 @@ private:
             if (SDL_GetWindowID(window) == windowId) return HWND(value);
         }
         return HWND();
+    }
+
+    // A hidden SDL window for a top-level window, marked for the window manager: fixed size
+    // with no minimise or maximise, and an owned window as a dialog modal to its owner.
+    SDL_Window* CreateSdlWindow(const Window& w) {
+        SDL_Window* owner = w.owner ? SdlWindowOf(w.owner) : nullptr;
+        SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, owner ? "_NET_WM_WINDOW_TYPE_DIALOG" : "_NET_WM_WINDOW_TYPE_NORMAL");
+        const POINT origin = DeviceOrigin(const_cast<Window&>(w));
+        const SIZE size = DeviceSize(w);
+        SDL_Window* s = SDL_CreateWindow(w.text.c_str(), origin.x, origin.y, size.cx, size.cy, SDL_WINDOW_HIDDEN);
+        if (!s) return nullptr;
+        windows_[w.handle.value] = s;
+        SetIcon(w, s);
+        if (!SDL_GetWindowSurface(s)) {
+            s = StartTexturePresenter(w, s);  // may replace the window by one the renderer can use
+            windows_[w.handle.value] = s;
+        }
+        MarkFixedWindow(s);
+        if (owner) {
+            SDL_SetWindowModalFor(s, owner);
+            MarkModal(s);
+        }
+        return s;
     }
 
     void SetIcon(const Window& w, SDL_Window* s) {
@@ -211,12 +268,66 @@ private:
         SDL_FreeSurface(surface);
     }
 
+    // Where SDL offers no window surface (depth 30 or 8 displays), frames go to the window
+    // through a renderer and a streaming texture in our own pixel format. Nothing at all to
+    // show the window with ends the program: a black window would only mislead.
+    struct TexturePresenter {
+        SDL_Renderer* renderer = nullptr;
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0;
+    };
+
+    SDL_Window* StartTexturePresenter(const Window& w, SDL_Window* s) {
+        std::string surfaceError = SDL_GetError();
+        SDL_Renderer* renderer = SDL_CreateRenderer(s, -1, 0);
+        if (!renderer) renderer = SDL_CreateRenderer(s, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer) CannotShowWindows("no window surface (" + surfaceError + ") and no renderer (" + SDL_GetError() + ")");
+        presenters_[w.handle.value].renderer = renderer;
+        SetIcon(w, s);
+        return SDL_RenderGetWindow(renderer) ? SDL_RenderGetWindow(renderer) : s;
+    }
+
+    TexturePresenter* PresenterOf(HWND handle) {
+        auto it = presenters_.find(handle.value);
+        return it == presenters_.end() ? nullptr : &it->second;
+    }
+
+    void DropTexturePresenter(uint32_t handleValue) {
+        auto it = presenters_.find(handleValue);
+        if (it == presenters_.end()) return;
+        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        SDL_DestroyRenderer(it->second.renderer);
+        presenters_.erase(it);
+    }
+
+    void UploadThroughTexture(Window& w, TexturePresenter& p) {
+        const Surface& fb = *w.framebuffer;
+        if (!p.texture || p.width != fb.width || p.height != fb.height) {
+            if (p.texture) SDL_DestroyTexture(p.texture);
+            p.texture = SDL_CreateTexture(p.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, fb.width,
+                                          fb.height);
+            if (!p.texture) CannotShowWindows(std::string("no texture for the window: ") + SDL_GetError());
+            p.width = fb.width;
+            p.height = fb.height;
+            w.dirty.Add(RECT{0, 0, fb.width, fb.height});
+        }
+        RECT limit{0, 0, fb.width, fb.height};
+        for (const RECT& dirty : w.dirty.Rects()) {
+            RECT r = Intersect(dirty, limit);
+            if (IsEmpty(r)) continue;
+            SDL_Rect area{r.left, r.top, r.right - r.left, r.bottom - r.top};
+            SDL_UpdateTexture(p.texture, &area, fb.Row(r.top) + r.left, fb.width * 4);
+        }
+        SDL_RenderCopy(p.renderer, p.texture, nullptr, nullptr);
+        SDL_RenderPresent(p.renderer);
+    }
+
     // Points the window's framebuffer at the SDL window surface, so drawing lands where the
     // display reads it and a present copies nothing. The first time, what was drawn so far is
     // carried over; if SDL replaced a surface we drew into, everything is painted again.
     // Returns the window surface (null when SDL has none).
     SDL_Surface* Attach(Window& w, SDL_Window* s) {
-        SDL_Surface* surface = SDL_GetWindowSurface(s);
+        SDL_Surface* surface = PresenterOf(w.handle) ? nullptr : SDL_GetWindowSurface(s);
         if (!w.framebuffer) return surface;
         Surface& fb = *w.framebuffer;
         const bool usable = surface && surface->format->format == SDL_PIXELFORMAT_RGB888 && !SDL_MUSTLOCK(surface) &&
@@ -239,6 +350,10 @@ private:
     }
 
     void Upload(Window& w, SDL_Window* s) {
+        if (TexturePresenter* p = PresenterOf(w.handle)) {
+            UploadThroughTexture(w, *p);
+            return;
+        }
         SDL_Surface* surface = Attach(w, s);
         if (!surface) return;
         const Surface& fb = *w.framebuffer;
@@ -281,11 +396,28 @@ private:
         return FallbackCharacter(key, mods);
     }
 
+    // A press whose release we may never see: no control may go on acting on it.
+    void ForgetButtons() {
+        buttons_ = 0;
+        CancelMouseTracking();
+    }
+
+    // The display says a button we think held is up, and no release is on its way.
+    bool ReleaseWasLost() const {
+        const Uint32 held = SDL_GetGlobalMouseState(nullptr, nullptr);
+        const bool leftLost = (buttons_ & MK_LBUTTON) && !(held & SDL_BUTTON_LMASK);
+        const bool rightLost = (buttons_ & MK_RBUTTON) && !(held & SDL_BUTTON_RMASK);
+        if (!leftLost && !rightLost) return false;
+        SDL_PumpEvents();
+        return !SDL_HasEvent(SDL_MOUSEBUTTONUP);
+    }
+
     bool Convert(const SDL_Event& e) {
         switch (e.type) {
             case SDL_MOUSEMOTION: {
                 HWND h = HandleOf(e.motion.windowID);
                 if (!h) return false;
+                if (buttons_ && ReleaseWasLost()) ForgetButtons();
                 DeliverMouse(h, WM_MOUSEMOVE, e.motion.x, e.motion.y, buttons_);
                 return true;
             }
@@ -329,6 +461,21 @@ private:
                 Window* w = Find(h);
                 if (!w) return false;
                 switch (e.window.event) {
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                        // Our windows are not minimisable; a window manager that offers it
+                        // anyway (openbox reads no hint against it) sees the window come back.
+                        ForgetButtons();
+                        if (SDL_Window* s = SdlWindowOf(h)) SDL_RestoreWindow(s);
+                        return false;
+                    case SDL_WINDOWEVENT_HIDDEN:
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        ForgetButtons();
+                        return false;
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_ENTER:
+                        if (buttons_ && ReleaseWasLost()) ForgetButtons();
+                        return false;
                     case SDL_WINDOWEVENT_CLOSE:
                         DeliverClose(h);
                         return !Sys().posted.empty();
@@ -336,6 +483,7 @@ private:
                         MarkDirty(w, RECT{0, 0, w->clientWidth, w->clientHeight});
                         return false;
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        if (buttons_ && ReleaseWasLost()) ForgetButtons();
                         if (w->Enabled()) {
                             Activate(h);
                         } else if (!Sys().modalDialogs.empty()) {
@@ -352,6 +500,7 @@ private:
     }
 
     std::unordered_map<uint32_t, SDL_Window*> windows_;
+    std::unordered_map<uint32_t, TexturePresenter> presenters_;
     WPARAM buttons_ = 0;
     void* display_ = nullptr;
     bool displayLooked_ = false;
@@ -359,25 +508,46 @@ private:
 
 }  // namespace
 
+namespace {
+
+bool InvisibleDriver() {
+    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    return driver == "offscreen" || driver == "dummy" || driver == "evdev";
+}
+
+// Connects SDL to a display. Without an explicit SDL_VIDEODRIVER only a display a person can
+// see will do. A display may refuse one connection and accept the next, so the decision is
+// the state after the last attempt, never an early failure.
+bool ConnectDisplay() {
+    const bool chosen = SDL_getenv("SDL_VIDEODRIVER") != nullptr;
+    // Only try Wayland where one is announced: its library complains on stderr otherwise.
+    if (!chosen && !SDL_getenv("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    if (SDL_Init(SDL_INIT_VIDEO) == 0 && (chosen || !InvisibleDriver())) return true;
+    if (chosen) return false;
+    SDL_Quit();
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    return SDL_Init(SDL_INIT_VIDEO) == 0;
+}
+
+}  // namespace
+
 std::unique_ptr<Host> MakeSdlHost(std::string* error) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // SDL prefers a DirectColor visual where there is one (16-bit displays), and the colour ramp
+    // it gives it tints every colour; SDL reads this setting from the environment only.
+    SDL_setenv("SDL_VIDEO_X11_NODIRECTCOLOR", "1", 1);
     InstallDisplayErrorFilter();
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        if (error) *error = SDL_GetError();
-        SDL_Quit();
-        return nullptr;
-    }
-    // Without a display SDL falls back to a driver that shows nothing; only an explicit
-    // SDL_VIDEODRIVER may choose one of those.
-    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    bool invisible = driver == "offscreen" || driver == "dummy" || driver == "evdev";
-    if (invisible && !SDL_getenv("SDL_VIDEODRIVER")) {
-        SDL_VideoQuit();
-        std::string reason = "no display available";
-        if (SDL_VideoInit("x11") != 0) reason += std::string(" (x11: ") + SDL_GetError() + ")";
-        if (error) *error = reason;
+    if (!ConnectDisplay()) {
+        if (error) {
+            if (SDL_getenv("SDL_VIDEODRIVER")) {
+                *error = SDL_GetError();
+            } else {
+                *error = DisplayVariable() ? "display " + DisplayName() + " cannot be opened"
+                                           : std::string("no display (DISPLAY is not set)");
+            }
+        }
         SDL_Quit();
         return nullptr;
     }
@@ -386,6 +556,14 @@ std::unique_ptr<Host> MakeSdlHost(std::string* error) {
 }
 
 }  // namespace win
+
+bool host::StartSdl(std::string* error) {
+    host::Stop();
+    std::unique_ptr<win::Host> sdl = win::MakeSdlHost(error);
+    if (!sdl) return false;
+    win::InstallActiveHost(std::move(sdl));
+    return true;
+}
 
 #if defined(__SANITIZE_ADDRESS__)
 // libdbus, which SDL's video initialisation uses, keeps one buffer until the process ends;

@@ -1,0 +1,60 @@
+// What the window manager reads about our windows beyond what SDL tells it: a fixed window
+// offers no minimise, maximise or resize, and a dialog is modal to its owner. Kept apart
+// because the X headers define names (Window, Bool) that clash with ours.
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace win {
+
+// Declared for the SDL host in host_factories.h.
+void MarkFixedWindow(SDL_Window* window);
+void MarkModal(SDL_Window* window);
+
+namespace {
+
+// The Motif hints, which window managers still read for the functions a window allows.
+constexpr unsigned long kMotifFunctions = 1, kMotifDecorations = 2;
+constexpr unsigned long kMotifMove = 4, kMotifClose = 32;
+constexpr unsigned long kMotifAllDecorations = 1;
+
+struct MotifHints {
+    unsigned long flags, functions, decorations;
+    long inputMode;
+    unsigned long status;
+};
+
+bool X11WindowOf(SDL_Window* window, Display** display, ::Window* xwindow) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    *display = info.info.x11.display;
+    *xwindow = info.info.x11.window;
+    return true;
+}
+
+}  // namespace
+
+void MarkFixedWindow(SDL_Window* window) {
+    Display* display;
+    ::Window xwindow;
+    if (!X11WindowOf(window, &display, &xwindow)) return;
+    MotifHints hints{kMotifFunctions | kMotifDecorations, kMotifMove | kMotifClose, kMotifAllDecorations, 0, 0};
+    Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+    XChangeProperty(display, xwindow, motif, motif, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&hints), 5);
+    XFlush(display);
+}
+
+// Before the window is mapped, the state is a property; the window manager reads it on mapping.
+void MarkModal(SDL_Window* window) {
+    Display* display;
+    ::Window xwindow;
+    if (!X11WindowOf(window, &display, &xwindow)) return;
+    Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    Atom modal = XInternAtom(display, "_NET_WM_STATE_MODAL", False);
+    XChangeProperty(display, xwindow, state, XA_ATOM, 32, PropModeAppend, reinterpret_cast<unsigned char*>(&modal), 1);
+    XFlush(display);
+}
+
+}  // namespace win

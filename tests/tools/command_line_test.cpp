@@ -1,0 +1,89 @@
+// The picture tools' command lines, as a table of what is typed and what it gives.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tools/support/command_line.h"
+
+namespace {
+
+struct CommandCase {
+    const char* name;
+    std::vector<const char*> arguments;
+    std::string problem;  // empty: accepted
+    tooling::Preset preset;
+    int scroll[tooling::kScrollBarCount];
+    long ticks;
+    long scale;
+};
+
+constexpr int L = tooling::kLeaveAlone;
+using tooling::Preset;
+
+const CommandCase kCases[] = {
+    {"stress_with_everything", {"--preset", "stress", "--scroll", "0,-,200,5", "--ticks", "7", "--scale", "2", "--out", "p.png"}, "", Preset::Stress, {0, L, 200, 5}, 7, 2},
+    {"start_up_state", {"--out", "p.png", "--preset", "none"}, "", Preset::None, {L, L, L, L}, 0, 1},
+    {"no_preset", {"--out", "p.png"}, "no preset given", Preset::Unset, {L, L, L, L}, 0, 1},
+    {"no_output", {"--preset", "reset"}, "no output file given", Preset::Reset, {L, L, L, L}, 0, 1},
+    {"unknown_preset", {"--preset", "calm", "--out", "p.png"}, "unknown preset 'calm'", Preset::Unset, {L, L, L, L}, 0, 1},
+    {"scroll_three_bars", {"--preset", "none", "--scroll", "1,2,3", "--out", "p.png"}, "bad scroll positions '1,2,3'", Preset::None, {L, L, L, L}, 0, 1},
+    {"scroll_beyond_range", {"--preset", "none", "--scroll", "0,0,0,201", "--out", "p.png"}, "bad scroll positions '0,0,0,201'", Preset::None, {L, L, L, L}, 0, 1},
+    {"negative_ticks", {"--preset", "none", "--ticks", "-1", "--out", "p.png"}, "bad tick count '-1'", Preset::None, {L, L, L, L}, 0, 1},
+    {"scale_too_large", {"--preset", "none", "--scale", "5", "--out", "p.png"}, "bad scale '5'", Preset::None, {L, L, L, L}, 0, 1},
+    {"value_missing", {"--preset"}, "missing value after --preset", Preset::Unset, {L, L, L, L}, 0, 1},
+    {"unknown_option", {"--colour", "red"}, "unknown option --colour", Preset::Unset, {L, L, L, L}, 0, 1},
+};
+
+class RunCommand : public testing::TestWithParam<CommandCase> {};
+
+TEST_P(RunCommand, ReadsTheSetupOrSaysWhatIsWrong) {
+    const CommandCase& c = GetParam();
+    std::vector<char*> argv{const_cast<char*>("tool")};
+    for (const char* argument : c.arguments)
+        argv.push_back(const_cast<char*>(argument));
+    tooling::RunSetup setup;
+    std::string out;
+    bool help = true;
+    const std::string problem = tooling::ParseRunCommand(int(argv.size()), argv.data(), &setup, &out, &help,
+                                                         [](const char*, const char*, std::string*) { return false; });
+    EXPECT_EQ(problem, c.problem);
+    EXPECT_FALSE(help);
+    EXPECT_EQ(setup.preset, c.preset);
+    for (int i = 0; i < tooling::kScrollBarCount; ++i)
+        EXPECT_EQ(setup.scroll[i], c.scroll[i]) << "bar " << i;
+    EXPECT_EQ(setup.ticks, c.ticks);
+    EXPECT_EQ(setup.scale, c.scale);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RunCommand, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });
+
+TEST(RunCommandHelp, StopsReadingAndNeedsNothingElse) {
+    char* argv[] = {const_cast<char*>("tool"), const_cast<char*>("--ticks"), const_cast<char*>("3"),
+                    const_cast<char*>("--help"), const_cast<char*>("--bogus")};
+    tooling::RunSetup setup;
+    std::string out;
+    bool help = false;
+    EXPECT_EQ(tooling::ParseRunCommand(5, argv, &setup, &out, &help, [](const char*, const char*, std::string*) { return false; }), "");
+    EXPECT_TRUE(help);
+}
+
+TEST(RunCommandToolOptions, TheToolSeesWhatTheRunOptionsDoNotTake) {
+    char* argv[] = {const_cast<char*>("tool"), const_cast<char*>("--preset"), const_cast<char*>("none"),
+                    const_cast<char*>("--frames"), const_cast<char*>("9"), const_cast<char*>("--out"), const_cast<char*>("a.webp")};
+    tooling::RunSetup setup;
+    std::string out;
+    bool help = false;
+    std::vector<std::string> offered;
+    const std::string problem = tooling::ParseRunCommand(7, argv, &setup, &out, &help, [&offered](const char* option, const char* value, std::string*) {
+        offered.push_back(std::string(option) + "=" + value);
+        return true;
+    });
+    EXPECT_EQ(problem, "");
+    EXPECT_EQ(offered, std::vector<std::string>{"--frames=9"});
+    EXPECT_EQ(out, "a.webp");
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+#pragma once
+// The command lines of the picture tools: "--option value" pairs, and the options that set up
+// a headless run, which snapshot and animate share.
+#include <functional>
+#include <string>
+
+#include "tools/support/headless_run.h"
+
+namespace tooling {
+
+constexpr long kMaxTicks = 1000000;
+
+// The usage lines of the options ParseRunOption reads.
+extern const char* const kRunOptionsUsage;
+// Reads --preset, --scroll, --ticks or --scale with its value into setup. False when the option is not
+// one of them; true with *problem set when its value is wrong.
+bool ParseRunOption(const char* option, const char* value, RunSetup* setup, std::string* problem);
+bool ParseInt(const char* text, long low, long high, long* value);
+
+// Offered each option with its value: false when the option is unknown, *problem set when the
+// value is wrong.
+using OptionHandler = std::function<bool(const char* option, const char* value, std::string* problem)>;
+// Empty when every pair was taken, otherwise what is wrong. --help (or -h) stops the reading
+// and sets *help.
+std::string ParseOptionPairs(int argc, char** argv, bool* help, const OptionHandler& handle);
+// The run options, then the tool's own; a preset and --out FILE are required (unless --help).
+std::string ParseRunCommand(int argc, char** argv, RunSetup* setup, std::string* out, bool* help,
+                            const OptionHandler& more);
+// What a tool says about a wrong command line: one line on stderr, exit code 2.
+int CommandLineError(const char* program, const std::string& problem);
+
+}  // namespace tooling

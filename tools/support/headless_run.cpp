@@ -1,0 +1,89 @@
+#include "tools/support/headless_run.h"
+
+#include <cstring>
+
+#include "app/DemoApp.h"
+#include "app/WinMain.h"
+#include "platform/host.h"
+#include "platform/resources.h"
+#include "resources/ResourceTable.h"
+#include "tools/support/picture_files.h"
+
+namespace tooling {
+
+namespace {
+
+constexpr int kResetButtonId = 10120;
+constexpr int kStressButtonId = 10140;
+
+}  // namespace
+
+HeadlessRun::HeadlessRun(const RunSetup& setup) {
+    gdi::SetDeviceScale(int(setup.scale));
+    host::StartHeadless();
+    demoApp = DemoApp();  // a fresh application object for each run in one process
+    const HINSTANCE instance = GetModuleHandleA(nullptr);
+    RegisterResourceTable(instance, &ProgramResources());
+    if (!StartApplication(instance, SW_SHOWNORMAL))
+        return;
+    started_ = true;
+    headless::Pump();
+
+    const HWND main = demoApp.mainWindow;
+    if (setup.preset == Preset::Reset || setup.preset == Preset::Stress) {
+        const int button = setup.preset == Preset::Reset ? kResetButtonId : kStressButtonId;
+        SendMessageA(main, WM_COMMAND, MAKEWPARAM(button, 0), 0);
+    }
+    for (int i = 0; i < kScrollBarCount; ++i) {
+        if (setup.scroll[i] != kLeaveAlone)
+            SendMessageA(main, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, setup.scroll[i]),
+                         LPARAM(demoApp.scrollBars[i].value));
+    }
+    headless::Pump();
+    Advance(setup.ticks);
+}
+
+HeadlessRun::~HeadlessRun() {
+    if (IsWindow(demoApp.mainWindow)) {
+        DestroyWindow(demoApp.mainWindow);
+        headless::Pump();
+    }
+    host::Stop();
+    gdi::SetDeviceScale(1);
+}
+
+void HeadlessRun::Advance(long ticks) {
+    for (long tick = 0; tick < ticks; ++tick)
+        headless::Run(demoApp.flight.tickInterval);
+    headless::Pump();
+}
+
+const Surface& HeadlessRun::Picture() const { return headless::Framebuffer(demoApp.mainWindow); }
+
+bool Record(const Recording& recording, const FrameSink& sink) {
+    HeadlessRun run(recording.setup);
+    if (!run.Started())
+        return false;
+    const int durationMs = int(recording.ticksPerFrame) * demoApp.flight.tickInterval;
+    for (long frame = 0; frame < recording.frames; ++frame) {
+        if (frame > 0)
+            run.Advance(recording.ticksPerFrame);
+        if (!sink(run.Picture(), durationMs))
+            return false;
+    }
+    return true;
+}
+
+std::string RecordWebp(const Recording& recording, const char* path) {
+    WebpAnimationWriter writer;
+    const bool recorded = Record(recording, [&writer](const Surface& frame, int durationMs) {
+        return writer.Add(frame, durationMs);
+    });
+    if (!recorded && writer.Problem().empty())
+        return "the main window could not be created";
+    if (!recorded || !writer.Finish(path))
+        return writer.Problem();
+    return {};
+}
+
+}  // namespace tooling

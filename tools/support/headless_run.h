@@ -1,0 +1,56 @@
+#pragma once
+// One run of the whole program in the headless host, driven as the tools need it: start-up,
+// a preset pressed as its button would be, scroll bars set to thumb positions, clock ticks.
+// The snapshot, animation and documentation tools all take their pictures this way.
+#include <functional>
+#include <string>
+
+#include "platform/gdi.h"
+
+namespace tooling {
+
+constexpr int kScrollBarCount = 4;
+constexpr int kLeaveAlone = -1;  // a scroll bar left where the preset put it
+
+enum class Preset { Unset, None, Reset, Stress };  // Unset: no --preset given (runs as None)
+
+struct RunSetup {
+    Preset preset = Preset::Unset;  // None keeps the start-up state (clock stopped)
+    int scroll[kScrollBarCount] = {kLeaveAlone, kLeaveAlone, kLeaveAlone, kLeaveAlone};  // ACC, AIR, VS, ALT
+    long ticks = 0;  // clock ticks of 20 ms before the first picture
+    long scale = 1;  // device pixels per pixel
+};
+
+class HeadlessRun {
+public:
+    // Starts the program and brings it to the setup's state; Started() says whether it could.
+    explicit HeadlessRun(const RunSetup& setup);
+    ~HeadlessRun();
+    HeadlessRun(const HeadlessRun&) = delete;
+    HeadlessRun& operator=(const HeadlessRun&) = delete;
+
+    bool Started() const { return started_; }
+    // Runs the clock for that many ticks of its own period.
+    void Advance(long ticks);
+    // The window's client area as the program last drew it.
+    const Surface& Picture() const;
+
+private:
+    bool started_ = false;
+};
+
+// A run filmed: the picture after the setup's ticks, then after every ticksPerFrame more,
+// each frame shown for as long as its ticks take.
+struct Recording {
+    RunSetup setup;
+    long frames = 1;
+    long ticksPerFrame = 1;
+};
+// Hands each frame to the sink as it is drawn; false when the program cannot start or the
+// sink returns false.
+using FrameSink = std::function<bool(const Surface& frame, int durationMs)>;
+bool Record(const Recording& recording, const FrameSink& sink);
+// Records into a lossless animated WebP file; empty on success, otherwise what went wrong.
+std::string RecordWebp(const Recording& recording, const char* path);
+
+}  // namespace tooling
