@@ -522,11 +522,16 @@ bool ConnectDisplay() {
     const bool chosen = SDL_getenv("SDL_VIDEODRIVER") != nullptr;
     // Only try Wayland where one is announced: its library complains on stderr otherwise.
     if (!chosen && !SDL_getenv("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    if (SDL_Init(SDL_INIT_VIDEO) == 0 && (chosen || !InvisibleDriver())) return true;
-    if (chosen) return false;
-    SDL_Quit();
+    if (SDL_Init(SDL_INIT_VIDEO) == 0) {
+        if (chosen || !InvisibleDriver()) return true;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    } else if (chosen) {
+        return false;
+    }
+    // Only the video part starts again: a full SDL_Quit would unload libraries whose memory
+    // is still held.
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    return SDL_Init(SDL_INIT_VIDEO) == 0;
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
 }  // namespace
@@ -569,4 +574,6 @@ bool host::StartSdl(std::string* error) {
 // libdbus, which SDL's video initialisation uses, keeps one buffer until the process ends;
 // leak checks of programs using this host should report only leaks of ours.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+// Without a report of the suppressions used, a program that fails says only what it means to.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 #endif
