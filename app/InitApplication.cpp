@@ -3,6 +3,7 @@
 
 #include "app/DemoApp.h"
 #include "app/WinMain.h"
+#include "resources/Pictures.h"
 #include "resources/ResourceIds.h"
 
 namespace {
@@ -56,8 +57,10 @@ bool DemoApp::InitApplication(HINSTANCE appInstance, int showCommand) {
     redPen = CreatePen(PS_SOLID, 2, RGB(250, 60, 60));
     thinBluePen = CreatePen(PS_SOLID, 1, RGB(74, 67, 224));
     greyBrush = CreateSolidBrush(RGB(128, 128, 128));
-    mediumGreyBrush = CreateSolidBrush(RGB(190, 190, 190));
-    lightGreyBrush = CreateSolidBrush(RGB(230, 230, 230));
+    constexpr int kColumn = pictures::kColumnGreyLevel;
+    constexpr int kPanel = pictures::kPanelGreyLevel;
+    mediumGreyBrush = CreateSolidBrush(RGB(kColumn, kColumn, kColumn));
+    lightGreyBrush = CreateSolidBrush(RGB(kPanel, kPanel, kPanel));
     redBrush = CreateSolidBrush(RGB(220, 10, 10));
     greenBrush = CreateSolidBrush(RGB(10, 220, 10));
     paleGreyBrush = CreateSolidBrush(RGB(240, 240, 240));

@@ -9,7 +9,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-constexpr uint32_t kColumnGrey = SurfaceRgb(190, 190, 190);  // the centre column around the logo
 constexpr uint32_t kNavyTop = SurfaceRgb(24, 42, 92);
 constexpr uint32_t kNavyBottom = SurfaceRgb(8, 16, 44);
 constexpr uint32_t kGold = SurfaceRgb(226, 182, 72);

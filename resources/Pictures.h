@@ -17,8 +17,13 @@ constexpr uint32_t kBevelDark = SurfaceRgb(75, 75, 75);
 constexpr uint32_t kWindowBlack = SurfaceRgb(0, 0, 0);
 constexpr uint32_t kHatchGreen = SurfaceRgb(0, 128, 0);
 constexpr uint32_t kBlueBand = SurfaceRgb(63, 92, 122);
-// What shows beyond the rounded corners: the panel background the tapes are drawn on.
-constexpr uint32_t kPanelGrey = SurfaceRgb(230, 230, 230);
+// Greys the pictures share with the window they are drawn on (whose brushes take the same
+// levels): the panels' background shows beyond the tapes' rounded corners, the centre
+// column's around the logo.
+constexpr int kPanelGreyLevel = 230;
+constexpr int kColumnGreyLevel = 190;
+constexpr uint32_t kPanelGrey = SurfaceRgb(kPanelGreyLevel, kPanelGreyLevel, kPanelGreyLevel);
+constexpr uint32_t kColumnGrey = SurfaceRgb(kColumnGreyLevel, kColumnGreyLevel, kColumnGreyLevel);
 
 // Vertical speed box: 87 x 18.
 constexpr int kBoxWidth = 87;

@@ -27,7 +27,7 @@ constexpr int kAltitudeCopyX = 120;
 constexpr int kAltitudeCopyY = 12;
 const int32_t kTickSteps[] = {100, 50, 10};
 
-// Where the two altitude tapes are placed in their panels; their size is the surface's.
+// Where the two altitude tapes are placed; their size is the altitude surface's.
 Rect nonLinearAltitudeArea;
 Rect conventionalAltitudeArea;
 
@@ -83,8 +83,12 @@ void DemoApp::ConfigureTapes(HINSTANCE appInstance) {
     for (int32_t step : kTickSteps)
         nonLinearAirspeedTape.tickSteps.Append(step);
 
-    nonLinearAltitudeArea = Rect(120, 12, 179, 374);
-    conventionalAltitudeArea = Rect(windowWidth - 105, panelHeight + 11, windowWidth - 46, panelHeight + 373);
+    // Each the size of the tape pictures; the non-linear one where its panel shows it.
+    auto tapeAt = [](int left, int top) {
+        return Rect(left, top, left + pictures::kTapeWidth, top + pictures::kTapeHeight);
+    };
+    nonLinearAltitudeArea = tapeAt(kAltitudeCopyX, kAltitudeCopyY);
+    conventionalAltitudeArea = tapeAt(windowWidth - 105, panelHeight + 11);
 
     HDC windowDc = GetDC(mainWindow);
     nonLinearAltitudeTape.Init(windowDc, Rect(0, 0, nonLinearAltitudeArea.Width(), nonLinearAltitudeArea.Height()),

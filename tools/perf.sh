@@ -46,10 +46,10 @@ grep -q '^[0-9]' "$out/display" || fail "Xvfb gave no display number: $(tail -n 
 export DISPLAY=":$(head -n 1 "$out/display")"
 
 # Nanoseconds on a core, summed over every thread of a process.
-cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d\n", s }'; }
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f\n", s }'; }
 # Context switches, voluntary and not, summed over every thread: each is a wake-up.
 switches() {
-    cat /proc/"$1"/task/*/status 2>/dev/null | awk '/ctxt_switches/ { s += $2 } END { printf "%d\n", s }'
+    cat /proc/"$1"/task/*/status 2>/dev/null | awk '/ctxt_switches/ { s += $2 } END { printf "%.0f\n", s }'
 }
 rss_kb() { awk '/^VmRSS/ { print $2 }' /proc/"$1"/status; }
 frames() { od -An -t u8 -N8 "$out/frames" 2>/dev/null | tr -d ' ' || echo 0; }
@@ -89,34 +89,51 @@ stop() {
     app_pid=""
 }
 
-rows=()
+: >"$out/rows"
 for round in $(seq "$rounds"); do
     for scale in 1 2; do
         for program in "${programs[@]}"; do
             name=${program#"$here"/}
             if ! start "$program" "$scale"; then
-                rows+=("$name|$scale|-|n/a|n/a|n/a|n/a|n/a|n/a")
+                echo "$name|$scale|-|n/a|n/a|n/a|n/a|n/a|n/a" >>"$out/rows"
                 continue
             fi
             read -r ps xs fs ws rs < <(measure)
-            scale_of_click=$scale
             read -r sx sy <<<"$start_xy"
-            xdotool mousemove --window "$win" $((sx * scale_of_click)) $((sy * scale_of_click)) click 1
+            xdotool mousemove --window "$win" $((sx * scale)) $((sy * scale)) click 1
             sleep "$settle"
             read -r pr xr fr wr rr < <(measure)
             stop
-            total=$(awk -v a="$pr" -v b="$xr" 'BEGIN { printf "%.2f", a + b }')
-            rows+=("$name|$scale|stopped|$ps|$xs|$(awk -v a="$ps" -v b="$xs" 'BEGIN { printf "%.2f", a + b }')|$fs|$ws|$rs")
-            rows+=("$name|$scale|running|$pr|$xr|$total|$fr|$wr|$rr")
+            echo "$name|$scale|stopped|$ps|$xs|$(awk -v a="$ps" -v b="$xs" 'BEGIN { printf "%.2f", a + b }')|$fs|$ws|$rs" >>"$out/rows"
+            echo "$name|$scale|running|$pr|$xr|$(awk -v a="$pr" -v b="$xr" 'BEGIN { printf "%.2f", a + b }')|$fr|$wr|$rr" >>"$out/rows"
         done
     done
 done
 
-echo "Measured by tools/perf.sh: ${seconds} s windows, ${rounds} round(s), Xvfb 24-bit, $(nproc) cores."
+echo "Measured by tools/perf.sh: ${seconds} s windows, medians of ${rounds} round(s), Xvfb 24-bit, $(nproc) cores."
 echo
 echo "| program | scale | clock | program CPU % | X server CPU % | together % | frames/s | wake-ups | resident MB |"
 echo "|---|---|---|---|---|---|---|---|---|"
-for row in "${rows[@]}"; do
-    IFS='|' read -r a b c d e f g h i <<<"$row"
-    echo "| \`$a\` | $b | $c | $d | $e | $f | $g | $h | $i |"
-done
+# One line per program, scale and clock state, in the order first measured; each figure the
+# median of its rounds.
+awk -F'|' '
+    BEGIN { split("- - - %.2f %.2f %.2f %.1f %d %.1f", format, " ") }
+    function median(list,    n, v, i, j, t) {
+        n = split(list, v, " ")
+        for (i = 2; i <= n; ++i) for (j = i; j > 1 && v[j - 1] + 0 > v[j] + 0; --j) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
+        return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+    }
+    {
+        key = $1 "|" $2 "|" $3
+        if (!(key in seen)) { seen[key] = 1; order[++keys] = key }
+        for (c = 4; c <= 9; ++c) values[key, c] = values[key, c] " " $c
+    }
+    END {
+        for (k = 1; k <= keys; ++k) {
+            split(order[k], f, "|")
+            line = "| `" f[1] "` | " f[2] " | " f[3]
+            for (c = 4; c <= 9; ++c)
+                line = line " | " (values[order[k], c] ~ /n\/a/ ? "n/a" : sprintf(format[c], median(values[order[k], c])))
+            print line " |"
+        }
+    }' "$out/rows"

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/DemoApp.h"
+#include "app/MainWindow.h"
 #include "app/WinMain.h"
 #include "platform/host.h"
 #include "platform/resources.h"
@@ -10,13 +11,6 @@
 #include "tools/support/picture_files.h"
 
 namespace tooling {
-
-namespace {
-
-constexpr int kResetButtonId = 10120;
-constexpr int kStressButtonId = 10140;
-
-}  // namespace
 
 HeadlessRun::HeadlessRun(const RunSetup& setup) {
     gdi::SetDeviceScale(int(setup.scale));

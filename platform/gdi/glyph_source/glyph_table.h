@@ -31,4 +31,8 @@ extern const GlyphEntry kGlyphs[];
 extern const size_t kGlyphCount;
 extern const uint8_t kCoverage[];
 
+// The entries of a key, or null (glyph_table_lookup.cpp).
+const StrikeEntry* FindStrike(bool bold, int em);
+const GlyphEntry* FindGlyph(bool bold, int em, int quarterTurns, unsigned char character);
+
 }  // namespace gdi::detail::glyph_table

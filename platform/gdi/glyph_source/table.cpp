@@ -1,31 +1,12 @@
 // Glyphs from the table rendered at build time (glyph_table.h), for builds without FreeType.
-#include <algorithm>
-#include <tuple>
-
 #include "platform/gdi/glyph_source.h"
 #include "platform/gdi/glyph_source/glyph_table.h"
 
 namespace gdi::detail {
-namespace {
-
-using glyph_table::GlyphEntry;
-using glyph_table::StrikeEntry;
-
-auto KeyOf(const StrikeEntry& s) { return std::make_tuple(int(s.bold), int(s.em)); }
-auto KeyOf(const GlyphEntry& g) { return std::make_tuple(int(g.bold), int(g.em), int(g.quarterTurns), int(g.character)); }
-
-template <class Entry, class Key>
-const Entry* Find(const Entry* begin, size_t count, const Key& key) {
-    const Entry* end = begin + count;
-    const Entry* it = std::lower_bound(begin, end, key, [](const Entry& e, const Key& k) { return KeyOf(e) < k; });
-    return it != end && KeyOf(*it) == key ? it : nullptr;
-}
-
-}  // namespace
 
 CellMetrics SourceMetrics(int em, bool bold) {
     CellMetrics m;
-    if (const StrikeEntry* s = Find(glyph_table::kStrikes, glyph_table::kStrikeCount, std::make_tuple(int(bold), em))) {
+    if (const glyph_table::StrikeEntry* s = glyph_table::FindStrike(bold, em)) {
         m.ascent = s->ascent;
         m.descent = s->descent;
         m.aveCharWidth = s->aveCharWidth;
@@ -41,8 +22,7 @@ CellMetrics SourceMetrics(int em, bool bold) {
 }
 
 std::unique_ptr<Glyph> SourceGlyph(int em, bool bold, int quarterTurns, unsigned char c) {
-    const GlyphEntry* g = Find(glyph_table::kGlyphs, glyph_table::kGlyphCount,
-                               std::make_tuple(int(bold), em, quarterTurns, int(c)));
+    const glyph_table::GlyphEntry* g = glyph_table::FindGlyph(bold, em, quarterTurns, c);
     if (!g && quarterTurns != 0) return nullptr;
     auto glyph = std::make_unique<Glyph>();
     if (!g) {
