@@ -23,6 +23,9 @@ void InstallDisplayErrorFilter();
 // resize; and modal to the window it is transient for. Nothing where the display is not X11.
 void MarkFixedWindow(SDL_Window* window);
 void MarkModal(SDL_Window* window);
+// Sends the window the release of the buttons given, so that SDL's idea of the held buttons
+// is right again after a release it never saw.
+void ReleaseButtonsOnDisplay(SDL_Window* window, bool left, bool right);
 
 // The X display behind SDL's windows (display_wait.cpp), as an opaque pointer since the X
 // headers cannot stand beside ours; null when SDL drives another kind of display.

@@ -397,9 +397,13 @@ private:
     }
 
     // A press whose release we may never see: no control may go on acting on it.
-    void ForgetButtons() {
+    // SDL lost the release too and would drop the next press as a repeat; it is told the
+    // buttons are up (`s`: the window whose event made us forget).
+    void ForgetButtons(SDL_Window* s) {
         buttons_ = 0;
         CancelMouseTracking();
+        const Uint32 sdlHeld = SDL_GetMouseState(nullptr, nullptr) & (SDL_BUTTON_LMASK | SDL_BUTTON_RMASK);
+        if (sdlHeld && s) ReleaseButtonsOnDisplay(s, (sdlHeld & SDL_BUTTON_LMASK) != 0, (sdlHeld & SDL_BUTTON_RMASK) != 0);
     }
 
     // The display says a button we think held is up, and no release is on its way.
@@ -417,7 +421,7 @@ private:
             case SDL_MOUSEMOTION: {
                 HWND h = HandleOf(e.motion.windowID);
                 if (!h) return false;
-                if (buttons_ && ReleaseWasLost()) ForgetButtons();
+                if (buttons_ && ReleaseWasLost()) ForgetButtons(SdlWindowOf(h));
                 DeliverMouse(h, WM_MOUSEMOVE, e.motion.x, e.motion.y, buttons_);
                 return true;
             }
@@ -464,17 +468,17 @@ private:
                     case SDL_WINDOWEVENT_MINIMIZED:
                         // Our windows are not minimisable; a window manager that offers it
                         // anyway (openbox reads no hint against it) sees the window come back.
-                        ForgetButtons();
+                        ForgetButtons(SdlWindowOf(h));
                         if (SDL_Window* s = SdlWindowOf(h)) SDL_RestoreWindow(s);
                         return false;
                     case SDL_WINDOWEVENT_HIDDEN:
                     case SDL_WINDOWEVENT_FOCUS_LOST:
-                        ForgetButtons();
+                        ForgetButtons(SdlWindowOf(h));
                         return false;
                     case SDL_WINDOWEVENT_SHOWN:
                     case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_ENTER:
-                        if (buttons_ && ReleaseWasLost()) ForgetButtons();
+                        if (buttons_ && ReleaseWasLost()) ForgetButtons(SdlWindowOf(h));
                         return false;
                     case SDL_WINDOWEVENT_CLOSE:
                         DeliverClose(h);
@@ -483,7 +487,7 @@ private:
                         MarkDirty(w, RECT{0, 0, w->clientWidth, w->clientHeight});
                         return false;
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
-                        if (buttons_ && ReleaseWasLost()) ForgetButtons();
+                        if (buttons_ && ReleaseWasLost()) ForgetButtons(SdlWindowOf(h));
                         if (w->Enabled()) {
                             Activate(h);
                         } else if (!Sys().modalDialogs.empty()) {

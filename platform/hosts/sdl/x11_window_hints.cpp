@@ -1,16 +1,20 @@
 // What the window manager reads about our windows beyond what SDL tells it: a fixed window
-// offers no minimise, maximise or resize, and a dialog is modal to its owner. Kept apart
-// because the X headers define names (Window, Bool) that clash with ours.
+// offers no minimise, maximise or resize, and a dialog is modal to its owner. Also the
+// button releases SDL never saw. Kept apart because the X headers define names (Window,
+// Bool) that clash with ours.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+
+#include <initializer_list>
 
 namespace win {
 
 // Declared for the SDL host in host_factories.h.
 void MarkFixedWindow(SDL_Window* window);
 void MarkModal(SDL_Window* window);
+void ReleaseButtonsOnDisplay(SDL_Window* window, bool left, bool right);
 
 namespace {
 
@@ -54,6 +58,26 @@ void MarkModal(SDL_Window* window) {
     Atom state = XInternAtom(display, "_NET_WM_STATE", False);
     Atom modal = XInternAtom(display, "_NET_WM_STATE_MODAL", False);
     XChangeProperty(display, xwindow, state, XA_ATOM, 32, PropModeAppend, reinterpret_cast<unsigned char*>(&modal), 1);
+    XFlush(display);
+}
+
+void ReleaseButtonsOnDisplay(SDL_Window* window, bool left, bool right) {
+    Display* display;
+    ::Window xwindow;
+    if (!X11WindowOf(window, &display, &xwindow)) return;
+    for (unsigned button : {left ? Button1 : 0u, right ? Button3 : 0u}) {
+        if (!button) continue;
+        XEvent event{};
+        event.xbutton.type = ButtonRelease;
+        event.xbutton.display = display;
+        event.xbutton.window = xwindow;
+        event.xbutton.root = DefaultRootWindow(display);
+        event.xbutton.time = CurrentTime;
+        event.xbutton.button = button;
+        event.xbutton.state = button == Button1 ? Button1Mask : Button3Mask;
+        event.xbutton.same_screen = True;
+        XSendEvent(display, xwindow, False, ButtonReleaseMask, &event);
+    }
     XFlush(display);
 }
 
