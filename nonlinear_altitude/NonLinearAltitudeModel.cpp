@@ -11,7 +11,6 @@ int altitudeTens = 0;
 int nearGround = 0;
 int groundY = 0;
 int markerY = 0;
-Rect vsiPrevBox;
 
 namespace {
 

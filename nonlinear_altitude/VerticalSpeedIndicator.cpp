@@ -10,6 +10,8 @@
 #include "tapes/TapeDrawing.h"
 #include "tapes/TapeNumbers.h"
 
+Rect vsiPrevBox;
+
 namespace {
 
 using pictures::kBoxWidth;

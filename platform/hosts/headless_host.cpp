@@ -39,7 +39,7 @@ public:
     ~HeadlessHost() override { H().running = false; }
 
     uint64_t NowMs() override { return H().now; }
-    bool PollInput() override { return false; }
+    bool PollInput(bool) override { return false; }
     bool WaitForInput(uint64_t) override {
         std::shared_ptr<std::function<bool()>> idle = H().idle;
         return idle && *idle && (*idle)();

@@ -17,9 +17,9 @@ class Host {
 public:
     virtual ~Host() = default;
     virtual uint64_t NowMs() = 0;
-    // Turns every pending host event into window messages, reading the display once; true if
-    // it found any. Called once per pass of the message loop.
-    virtual bool PollInput() = 0;
+    // Turns the next pending host event into window messages; true if it found one. Reads the
+    // display for new events first only when `readDisplay` (once per pass of the message loop).
+    virtual bool PollInput(bool readDisplay) = 0;
     // Blocks until an event may be pending or the deadline passes. False: nothing can ever
     // arrive, so the loop should end.
     virtual bool WaitForInput(uint64_t deadlineMs) = 0;

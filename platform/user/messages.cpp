@@ -64,27 +64,30 @@ namespace win {
 
 bool FetchMessage(MSG* msg, HWND filter, UINT first, UINT last, bool remove, bool quitToo) {
     State& s = Sys();
-    // The display is read once per pass of the loop: a pass ends when the queue runs dry.
-    if (!s.inputPolled && s.host) {
-        s.inputPolled = true;
-        s.host->PollInput();
-    }
-    for (auto it = s.posted.begin(); it != s.posted.end();) {
-        if (it->hwnd && !Find(it->hwnd)) {
-            it = s.posted.erase(it);
-            continue;
+    for (;;) {
+        for (auto it = s.posted.begin(); it != s.posted.end();) {
+            if (it->hwnd && !Find(it->hwnd)) {
+                it = s.posted.erase(it);
+                continue;
+            }
+            if (ForFilter(it->hwnd, filter) && InRange(it->message, first, last)) {
+                *msg = *it;
+                if (remove) s.posted.erase(it);
+                return true;
+            }
+            ++it;
         }
-        if (ForFilter(it->hwnd, filter) && InRange(it->message, first, last)) {
-            *msg = *it;
-            if (remove) s.posted.erase(it);
+        if (quitToo && s.quitPending) {
+            *msg = Make(HWND(), WM_QUIT, WPARAM(s.quitCode), 0);
+            if (remove) s.quitPending = false;
             return true;
         }
-        ++it;
-    }
-    if (quitToo && s.quitPending) {
-        *msg = Make(HWND(), WM_QUIT, WPARAM(s.quitCode), 0);
-        if (remove) s.quitPending = false;
-        return true;
+        // One input event at a time, each handled before the next is turned into messages
+        // (a key may move the focus the next key goes to); the display itself is read once
+        // per pass of the loop, a pass ending when the queue runs dry.
+        const bool readDisplay = !s.inputPolled;
+        s.inputPolled = true;
+        if (!s.host || !s.host->PollInput(readDisplay)) break;
     }
     if (s.invalidWindows > 0 && InRange(WM_PAINT, first, last)) {
         std::vector<HWND> tops = s.topLevels;

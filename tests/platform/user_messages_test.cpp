@@ -1,6 +1,7 @@
 // The message loop: posted, sent and synthesized messages, their order, timers and quitting.
 #include <gtest/gtest.h>
 
+#include "platform/user/host_interface.h"
 #include "support/headless.h"
 
 namespace {
@@ -326,3 +327,40 @@ TEST_F(MessagesTest, FocusInAnotherTopLevelActivatesItAndMovesFocusOnce) {
 }
 
 }  // namespace
+
+// A host with input events waiting: it records each call and turns one event into a posted
+// message per call, noting how many messages the loop had taken by then.
+class QueuedInputHost final : public win::Host {
+public:
+    std::vector<bool> displayReads;
+    std::vector<int> takenWhenConverted;
+    int events = 3;
+    int taken = 0;
+
+    uint64_t NowMs() override { return 0; }
+    bool PollInput(bool readDisplay) override {
+        displayReads.push_back(readDisplay);
+        if (events == 0) return false;
+        --events;
+        takenWhenConverted.push_back(taken);
+        PostMessageA(HWND(), WM_USER, 0, 0);
+        return true;
+    }
+    bool WaitForInput(uint64_t) override { return false; }
+    void Present() override {}
+};
+
+// Each event becomes messages only once the previous one's have been taken (a key may move
+// the focus the next key goes to), and the display is read once per pass of the loop.
+TEST(MessageLoopInput, OneEventAtATimeAndTheDisplayReadOncePerPass) {
+    QueuedInputHost input;
+    win::InstallHost(&input);
+    MSG msg;
+    while (PeekMessageA(&msg, HWND(), 0, 0, PM_REMOVE)) ++input.taken;
+    EXPECT_EQ(input.taken, 3);
+    EXPECT_EQ(input.takenWhenConverted, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(input.displayReads, (std::vector<bool>{true, false, false, false}));
+    PeekMessageA(&msg, HWND(), 0, 0, PM_REMOVE);
+    EXPECT_EQ(input.displayReads.back(), true) << "a new pass reads the display again";
+    win::InstallHost(nullptr);
+}

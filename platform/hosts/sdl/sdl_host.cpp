@@ -122,9 +122,11 @@ public:
 
     uint64_t NowMs() override { return SDL_GetTicks64(); }
 
-    bool PollInput() override {
-        if (void* display = X11Display(); !display || DisplayHasInput(display)) SDL_PumpEvents();
-        return ConvertQueuedEvents();
+    bool PollInput(bool readDisplay) override {
+        if (readDisplay) {
+            if (void* display = X11Display(); !display || DisplayHasInput(display)) SDL_PumpEvents();
+        }
+        return ConvertQueuedEvent();
     }
 
     bool WaitForInput(uint64_t deadline) override {
@@ -375,12 +377,14 @@ private:
         if (!rects.empty()) SDL_UpdateWindowSurfaceRects(s, rects.data(), int(rects.size()));
     }
 
-    // Every event SDL already holds, without reading the display again (SDL_PollEvent would).
-    bool ConvertQueuedEvents() {
-        bool any = false;
+    // The next event SDL already holds that means something to us, without reading the
+    // display again (SDL_PollEvent would).
+    bool ConvertQueuedEvent() {
         SDL_Event e;
-        while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) any = Convert(e) || any;
-        return any;
+        while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+            if (Convert(e)) return true;
+        }
+        return false;
     }
 
     char TypedCharacter(SDL_Keycode key, int mods) {

@@ -79,7 +79,7 @@ public:
         return uint64_t(std::floor(orvale_web_now() - start_));
     }
 
-    bool PollInput() override {
+    bool PollInput(bool) override {
         int e[kEventFields];
         while (orvale_web_next_event(e)) {
             if (Convert(e)) return true;
