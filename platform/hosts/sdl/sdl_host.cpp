@@ -246,10 +246,7 @@ private:
         if (!s) return nullptr;
         windows_[w.handle.value] = s;
         SetIcon(w, s);
-        if (!SDL_GetWindowSurface(s)) {
-            s = StartTexturePresenter(w, s);  // may replace the window by one the renderer can use
-            windows_[w.handle.value] = s;
-        }
+        if (!SDL_GetWindowSurface(s)) StartTexturePresenter(w, s);
         MarkFixedWindow(s);
         if (owner) {
             SDL_SetWindowModalFor(s, owner);
@@ -279,14 +276,16 @@ private:
         int width = 0, height = 0;
     };
 
-    SDL_Window* StartTexturePresenter(const Window& w, SDL_Window* s) {
-        std::string surfaceError = SDL_GetError();
+    // The renderer may rebuild the display's window under the same SDL window, without its icon.
+    void StartTexturePresenter(const Window& w, SDL_Window* s) {
+        const std::string surfaceError = SDL_GetError();
         SDL_Renderer* renderer = SDL_CreateRenderer(s, -1, 0);
         if (!renderer) renderer = SDL_CreateRenderer(s, -1, SDL_RENDERER_SOFTWARE);
-        if (!renderer) CannotShowWindows("no window surface (" + surfaceError + ") and no renderer (" + SDL_GetError() + ")");
+        if (!renderer) {
+            CannotShowWindows("no window surface (" + surfaceError + ") and no renderer (" + SDL_GetError() + ")");
+        }
         presenters_[w.handle.value].renderer = renderer;
         SetIcon(w, s);
-        return SDL_RenderGetWindow(renderer) ? SDL_RenderGetWindow(renderer) : s;
     }
 
     TexturePresenter* PresenterOf(HWND handle) {
