@@ -214,6 +214,8 @@ RECT DrawnBounds(HDC dc);
 void ReleaseSurfaceContexts(const Surface* target);
 // A bitmap holding a copy of width x height 0x00RRGGBB logical pixels (each one N x N).
 HBITMAP CreateBitmapFromPixels(int width, int height, const uint32_t* pixels);
+// The same from pixels the caller gives up: at scale 1 the bitmap keeps them, with no copy.
+HBITMAP CreateBitmapFromPixels(int width, int height, std::vector<uint32_t>&& pixels);
 // The device pixels of a bitmap, or null for a bad handle.
 const Surface* BitmapSurface(HBITMAP bitmap);
 // The bitmap currently selected into a memory context (null for window contexts).

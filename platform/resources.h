@@ -1,6 +1,7 @@
 #pragma once
 // The program's resource table: what LoadStringA, LoadIconA, LoadAcceleratorsA,
 // LoadImageA and DialogBoxParamA read. The program registers it once at start.
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -44,7 +45,8 @@ struct ResourceTable {
     std::map<int, std::vector<MenuItemTemplate>> menus;
     std::map<int, std::vector<ACCEL>> accelerators;
     std::map<int, DialogTemplate> dialogs;
-    std::map<int, ResourceImage> bitmaps;
+    // Bitmaps are painted when loaded, so their pixels live only in the bitmap made from them.
+    std::map<int, std::function<ResourceImage()>> bitmaps;
 };
 
 // The table stays owned by the caller and must outlive every load.

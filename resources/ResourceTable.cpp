@@ -38,11 +38,11 @@ ResourceTable BuildTable() {
     t.accelerators[IDC_ORVALE] = {ACCEL{FALT, WORD('?'), WORD(IDM_ABOUT)},
                                   ACCEL{FALT, WORD('/'), WORD(IDM_ABOUT)}};
     t.dialogs[IDD_ABOUTBOX] = AboutDialog();
-    t.bitmaps[IDB_AIRSPEED_TAPE] = pictures::AirspeedTape();
-    t.bitmaps[IDB_READOUT_BOX] = pictures::ReadoutBox();
-    t.bitmaps[IDB_NL_ALTITUDE_TAPE] = pictures::NonLinearAltitudeTape();
-    t.bitmaps[IDB_ALTITUDE_TAPE] = pictures::AltitudeTape();
-    t.bitmaps[IDB_LOGO] = pictures::Logo();
+    t.bitmaps[IDB_AIRSPEED_TAPE] = pictures::AirspeedTape;
+    t.bitmaps[IDB_READOUT_BOX] = pictures::ReadoutBox;
+    t.bitmaps[IDB_NL_ALTITUDE_TAPE] = pictures::NonLinearAltitudeTape;
+    t.bitmaps[IDB_ALTITUDE_TAPE] = pictures::AltitudeTape;
+    t.bitmaps[IDB_LOGO] = pictures::Logo;
     return t;
 }
 

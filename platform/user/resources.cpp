@@ -148,8 +148,9 @@ HBITMAP LoadImageA(HINSTANCE instance, ResourceName name, UINT type, int cx, int
     const ResourceTable* table = win::TableFor(instance);
     if (!table) return HBITMAP();
     auto it = table->bitmaps.find(win::ResourceId(name));
-    if (it == table->bitmaps.end() || !ValidImage(it->second)) return HBITMAP();
-    const ResourceImage& image = it->second;
+    if (it == table->bitmaps.end() || !it->second) return HBITMAP();
+    const ResourceImage image = it->second();
+    if (!ValidImage(image)) return HBITMAP();
     if (cx > kMaxScaledSide || cy > kMaxScaledSide) return HBITMAP();
     if (cx <= 0 || cy <= 0 || (cx == image.width && cy == image.height)) {
         return gdi::CreateBitmapFromPixels(image.width, image.height, image.pixels.data());

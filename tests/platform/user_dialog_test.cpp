@@ -33,7 +33,7 @@ ResourceTable MakeTable() {
     t.dialogs[kDialogId] = d;
     t.icons[107] = {ResourceImage{32, 32, std::vector<uint32_t>(32 * 32, 0x00123456)}};
     t.strings[103] = "orvale";
-    t.bitmaps[129] = ResourceImage{3, 2, {1, 2, 3, 4, 5, 6}};
+    t.bitmaps[129] = [] { return ResourceImage{3, 2, {1, 2, 3, 4, 5, 6}}; };
     return t;
 }
 

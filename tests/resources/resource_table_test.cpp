@@ -46,7 +46,7 @@ TEST(ResourceTable, IconsAndBitmaps) {
     } bitmaps[] = {{129, 59, 362}, {130, 87, 18}, {131, 59, 362}, {132, 59, 362}, {133, 199, 157}};
     EXPECT_EQ(t.bitmaps.size(), std::size(bitmaps));
     for (const auto& b : bitmaps) {
-        const ResourceImage& image = t.bitmaps.at(b.id);
+        const ResourceImage image = t.bitmaps.at(b.id)();
         EXPECT_EQ(image.width, b.width) << b.id;
         EXPECT_EQ(image.height, b.height) << b.id;
         EXPECT_EQ(image.pixels.size(), size_t(b.width) * size_t(b.height)) << b.id;
