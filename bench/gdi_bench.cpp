@@ -93,7 +93,9 @@ void BM_MemsetRows(benchmark::State& state) {
     CountBytes(state, width, height);
 }
 
-void BM_TextOutCached(benchmark::State& state) {
+// Draws `text` as the tapes draw their labels (12 px bold, right-aligned on the baseline),
+// once to warm the glyph cache and then once per iteration.
+void TextOutLoop(benchmark::State& state, const char* text) {
     Canvas canvas(145, 380);
     LOGFONTA lf;
     lf.lfHeight = -12;
@@ -103,14 +105,17 @@ void BM_TextOutCached(benchmark::State& state) {
     SetBkMode(canvas.dc, TRANSPARENT);
     SetTextColor(canvas.dc, RGB(253, 252, 215));
     SetTextAlign(canvas.dc, TA_RIGHT | TA_BASELINE);
-    TextOutA(canvas.dc, 84, 197, "12345", 5);  // warms the glyph cache
+    const int length = int(std::strlen(text));
+    TextOutA(canvas.dc, 84, 197, text, length);
     for (auto _ : state) {
-        TextOutA(canvas.dc, 84, 197, "12345", 5);
+        TextOutA(canvas.dc, 84, 197, text, length);
         benchmark::ClobberMemory();
     }
     SelectObject(canvas.dc, old);
     DeleteObject(font);
 }
+
+void BM_TextOutCached(benchmark::State& state) { TextOutLoop(state, "12345"); }
 
 // One 16 x 16 glyph's coverage (a ramp through every level) blended into a frame.
 void BM_GlyphBlend16(benchmark::State& state) {
@@ -137,23 +142,7 @@ void BM_CallOverheadBitBlt(benchmark::State& state) {
     }
 }
 
-void BM_CallOverheadTextOutA(benchmark::State& state) {
-    Canvas canvas(145, 380);
-    LOGFONTA lf;
-    lf.lfHeight = -12;
-    lf.lfWeight = FW_BOLD;
-    HFONT font = CreateFontIndirectA(&lf);
-    HFONT old = SelectObject(canvas.dc, font);
-    SetBkMode(canvas.dc, TRANSPARENT);
-    SetTextAlign(canvas.dc, TA_RIGHT | TA_BASELINE);
-    TextOutA(canvas.dc, 84, 197, " ", 1);  // warms the glyph cache
-    for (auto _ : state) {
-        TextOutA(canvas.dc, 84, 197, " ", 1);
-        benchmark::ClobberMemory();
-    }
-    SelectObject(canvas.dc, old);
-    DeleteObject(font);
-}
+void BM_CallOverheadTextOutA(benchmark::State& state) { TextOutLoop(state, " "); }
 
 }  // namespace
 
