@@ -412,7 +412,7 @@ private:
         buttons_ = 0;
         press_ = drag_ = closePressed_ = HWND();
         SetModifiers(0);
-        if (GetCapture()) ReleaseCapture();
+        CancelMouseTracking();
     }
 
     bool Convert(const int* e) {
