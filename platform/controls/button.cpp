@@ -74,11 +74,6 @@ LRESULT ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-void RegisterButtonClass() {
-    WNDCLASSEXA wc;
-    wc.lpfnWndProc = ButtonProc;
-    wc.lpszClassName = "BUTTON";
-    RegisterClassExA(&wc);
-}
+void RegisterButtonClass() { RegisterControlClass("BUTTON", ButtonProc); }
 
 }  // namespace win

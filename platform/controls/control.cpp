@@ -216,6 +216,13 @@ void DrawLabel(HDC dc, const std::string& text, const RECT& rect, UINT align, bo
     SelectObject(dc, previousFont);
 }
 
+void RegisterControlClass(const char* name, WNDPROC proc) {
+    WNDCLASSEXA wc;
+    wc.lpfnWndProc = proc;
+    wc.lpszClassName = name;
+    RegisterClassExA(&wc);
+}
+
 void RegisterControlClasses() {
     RegisterButtonClass();
     RegisterScrollBarClass();

@@ -58,6 +58,8 @@ void DrawFocusDots(HDC dc, const RECT& rect);
 // unless `top` is set.
 void DrawLabel(HDC dc, const std::string& text, const RECT& rect, UINT align, bool top, COLORREF colour);
 
+// A built-in class: no icon, cursor or background of its own.
+void RegisterControlClass(const char* name, WNDPROC proc);
 void RegisterButtonClass();
 void RegisterScrollBarClass();
 void RegisterStaticClass();

@@ -252,12 +252,7 @@ ScrollBarControl* BarOf(HWND window, int bar) {
 
 }  // namespace
 
-void RegisterScrollBarClass() {
-    WNDCLASSEXA wc;
-    wc.lpfnWndProc = ScrollBarProc;
-    wc.lpszClassName = "SCROLLBAR";
-    RegisterClassExA(&wc);
-}
+void RegisterScrollBarClass() { RegisterControlClass("SCROLLBAR", ScrollBarProc); }
 
 }  // namespace win
 

@@ -65,11 +65,6 @@ LRESULT StaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-void RegisterStaticClass() {
-    WNDCLASSEXA wc;
-    wc.lpfnWndProc = StaticProc;
-    wc.lpszClassName = "STATIC";
-    RegisterClassExA(&wc);
-}
+void RegisterStaticClass() { RegisterControlClass("STATIC", StaticProc); }
 
 }  // namespace win

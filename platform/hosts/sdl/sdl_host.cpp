@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/host.h"
 #include "platform/hosts/host_factories.h"
@@ -359,7 +360,8 @@ private:
         if (!surface) return;
         const Surface& fb = *w.framebuffer;
         RECT limit{0, 0, std::min(fb.width, surface->w), std::min(fb.height, surface->h)};
-        std::vector<SDL_Rect> rects;
+        std::vector<SDL_Rect>& rects = updateRects_;
+        rects.clear();
         if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
         for (const RECT& dirty : w.dirty.Rects()) {
             RECT r = Intersect(dirty, limit);
@@ -508,6 +510,7 @@ private:
 
     std::unordered_map<uint32_t, SDL_Window*> windows_;
     std::unordered_map<uint32_t, TexturePresenter> presenters_;
+    std::vector<SDL_Rect> updateRects_;  // kept between presents: no allocation per frame
     WPARAM buttons_ = 0;
     void* display_ = nullptr;
     bool displayLooked_ = false;

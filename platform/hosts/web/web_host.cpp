@@ -154,7 +154,7 @@ public:
             FitCanvas(*w);
         } else {
             Repaint(handle);
-            DrawChrome(*w);
+            MoveChrome(*w);
         }
         MarkDirty(w, RECT{0, 0, w->clientWidth, w->clientHeight});
     }
@@ -247,6 +247,18 @@ private:
         SelectObject(dc, previous);
         DrawCloseBox(dc, Offset(CloseBoxInCanvas(&w), -c.lastOuter.left, -c.lastOuter.top));
         DeleteDC(dc);
+    }
+
+    // A dialog dragged by its title bar keeps its frame's pixels; only a new size draws them again.
+    void MoveChrome(Window& w) {
+        auto it = chrome_.find(w.handle.value);
+        const RECT outer = OuterInCanvas(&w);
+        if (it == chrome_.end() || it->second.pixels.width != (outer.right - outer.left) * Scale() ||
+            it->second.pixels.height != (outer.bottom - outer.top) * Scale()) {
+            DrawChrome(w);
+            return;
+        }
+        it->second.lastOuter = outer;
     }
 
     static void DrawCloseBox(HDC dc, const RECT& box) {
@@ -400,7 +412,7 @@ private:
         buttons_ = 0;
         press_ = drag_ = closePressed_ = HWND();
         SetModifiers(0);
-        if (GetCapture()) ReleaseCapture();
+        CancelMouseTracking();
     }
 
     bool Convert(const int* e) {
