@@ -151,10 +151,15 @@ expect_pixel() {  # name x y RRGGBB what
 
 # Number of differing pixels of two screenshots inside a rectangle.
 diff_count() {  # a b x y w h
+    ae_count -extract "${5}x${6}+${3}+${4}" "$out/$1.png" "$out/$2.png"
+}
+
+# Number of differing pixels as ImageMagick's compare counts them, or a failure.
+ae_count() {  # compare-arguments...
     local n
-    n=$(compare -metric AE -extract "${5}x${6}+${3}+${4}" "$out/$1.png" "$out/$2.png" null: 2>&1)
+    n=$(compare -metric AE "$@" null: 2>&1)
     case $n in
-        ''|*[!0-9.e+]*) fail "compare $1 $2 failed: $n" ;;
+        ''|*[!0-9.e+]*) fail "compare $* failed: $n" ;;
     esac
     printf '%.0f\n' "$n"
 }
@@ -250,15 +255,20 @@ readonly tinted_tape=342F14
 
 # --- scenarios -----------------------------------------------------------------------
 
-scenario_startup() {
+expect_client_size() {  # width height what: the main window's client area
     local geometry
     geometry=$(xwininfo -id "$win") || fail "xwininfo failed"
-    grep -q "Width: $client_w\$" <<<"$geometry" && grep -q "Height: $client_h\$" <<<"$geometry" \
-        || fail "client area is not ${client_w}x${client_h}: $(grep -E 'Width|Height' <<<"$geometry" | tr -s ' \n' ' ')"
-    log "ok: client area ${client_w}x${client_h}"
+    grep -q "Width: $1\$" <<<"$geometry" && grep -q "Height: $2\$" <<<"$geometry" \
+        || fail "$3: the client area is not ${1}x${2}: $(grep -E 'Width|Height' <<<"$geometry" | tr -s ' \n' ' ')"
+    log "ok: $3: client area ${1}x${2}"
+}
+
+scenario_startup() {
+    expect_client_size $client_w $client_h "start-up"
     # With no window manager the client sits where the program put it, at the top left.
     if [ "$WM" = none ]; then
-        local left top
+        local geometry left top
+        geometry=$(xwininfo -id "$win") || fail "xwininfo failed"
         left=$(awk -F: '/Absolute upper-left X/ {print $2 + 0}' <<<"$geometry")
         top=$(awk -F: '/Absolute upper-left Y/ {print $2 + 0}' <<<"$geometry")
         [ "$left" -lt 20 ] && [ "$top" -lt 40 ] || fail "the window is not at the top left: client at ($left, $top)"
@@ -532,20 +542,16 @@ scenario_close() {
     close_and_expect_exit
 }
 
-# Alt+F4 on a control that has the focus closes the window as well.
-scenario_close_alt_f4() {
+close_while_running() {  # [keys]: as close_and_expect_exit, with the clock running
     shot before
     click $start_xy
     await differ before running $panel0 "the clock runs"
-    close_and_expect_exit alt+F4
+    close_and_expect_exit "$@"
 }
 
-scenario_close_running() {
-    shot before
-    click $start_xy
-    await differ before running $panel0 "the clock runs"
-    close_and_expect_exit
-}
+scenario_close_running() { close_while_running; }
+# Alt+F4 on a control that has the focus (Start, just clicked) closes the window as well.
+scenario_close_alt_f4() { close_while_running alt+F4; }
 
 # Both pictures reduced to the precision they share with the display: 5, 6 and 5 bits of
 # red, green and blue at depth 16, 8 bits otherwise (a depth-30 display holds more).
@@ -596,22 +602,15 @@ scaled_mismatches() {  # screenshot scale1 cells_black cells_white -> count
         || fail "cannot double the scale-1 picture"
     convert "$s" "$out/outside.png" -compose multiply -composite "$out/screen_outside.png" \
         || fail "cannot mask the screenshot"
-    n=$(compare -metric AE "$out/screen_outside.png" "$out/doubled.png" null: 2>&1)
-    case $n in
-        ''|*[!0-9.e+]*) fail "compare failed: $n" ;;
-    esac
-    printf '%.0f\n' "$n"
+    ae_count "$out/screen_outside.png" "$out/doubled.png"
 }
 
 # `--scale 2`: a client area twice as large each way, the scale-1 picture doubled outside
 # the text cells, and Start at its doubled position.
 scenario_scale2() {
     [ -n "$twin" ] && [ -x "$twin" ] || fail "no headless twin program"
-    local geometry w=$((2 * client_w)) h=$((2 * client_h)) n
-    geometry=$(xwininfo -id "$win") || fail "xwininfo failed"
-    grep -q "Width: $w\$" <<<"$geometry" && grep -q "Height: $h\$" <<<"$geometry" \
-        || fail "client area is not ${w}x${h}: $(grep -E 'Width|Height' <<<"$geometry" | tr -s ' \n' ' ')"
-    log "ok: client area ${w}x${h}"
+    local w=$((2 * client_w)) h=$((2 * client_h)) n
+    expect_client_size $w $h "--scale 2"
     "$twin" "$out/one.png" && "$twin" --text-cells 000000 "$out/cells_black.png" \
         && "$twin" --text-cells FFFFFF "$out/cells_white.png" || fail "the headless twin failed"
     shot start
@@ -628,11 +627,7 @@ scenario_scale2() {
 
 # GDK_SCALE=2 in the environment, no option: the desktop's scale is honoured.
 scenario_gdk_scale() {
-    local geometry w=$((2 * client_w)) h=$((2 * client_h))
-    geometry=$(xwininfo -id "$win") || fail "xwininfo failed"
-    grep -q "Width: $w\$" <<<"$geometry" && grep -q "Height: $h\$" <<<"$geometry" \
-        || fail "with GDK_SCALE=2 the client area is not ${w}x${h}: $(grep -E 'Width|Height' <<<"$geometry" | tr -s ' \n' ' ')"
-    log "ok: GDK_SCALE=2 gives a ${w}x${h} client area"
+    expect_client_size $((2 * client_w)) $((2 * client_h)) "GDK_SCALE=2"
 }
 
 # The X server goes away under the program (a crash, the end of a remote session): the
