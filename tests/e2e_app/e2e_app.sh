@@ -42,15 +42,23 @@ fail() {
     exit 1
 }
 
+# Runs the command every 0.1 s until it succeeds, at most TRIES times; false if it never does.
+poll() {  # tries command...
+    local tries=$1 i
+    shift
+    for i in $(seq "$tries"); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 stop_pid() {  # pid: TERM, a short grace, then KILL; always reaped
-    local pid=$1 i
+    local pid=$1
     [ -n "$pid" ] || return 0
     kill -0 "$pid" 2>/dev/null || { wait "$pid" 2>/dev/null; return 0; }
     kill -TERM "$pid" 2>/dev/null
-    for i in $(seq 20); do
-        exited "$pid" && break
-        sleep 0.1
-    done
+    poll 20 exited "$pid"
     kill -KILL "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
     return 0
@@ -219,13 +227,10 @@ find_about() {  # -> window id of a visible "About" window, empty if none
     xdotool search --onlyvisible --name '^About$' 2>/dev/null | head -n 1
 }
 
+about_gone() { [ -z "$(find_about)" ]; }
+
 await_about_gone() {
-    local i
-    for i in $(seq $((30 * slow))); do
-        [ -z "$(find_about)" ] && return 0
-        sleep 0.1
-    done
-    fail "$1: the About window is still shown"
+    poll $((30 * slow)) about_gone || fail "$1: the About window is still shown"
 }
 
 # --- the layout of the 744 x 805 client area -----------------------------------------
@@ -635,16 +640,13 @@ scenario_gdk_scale() {
 # round is repeated a few times.
 readonly display_lost_rounds=6
 scenario_display_lost() {
-    local round i rc
+    local round rc
     for round in $(seq "$display_lost_rounds"); do
         [ "$round" -eq 1 ] || { start_xvfb; start_program; }
         kill -TERM "$xvfb_pid"
         wait "$xvfb_pid" 2>/dev/null
         xvfb_pid=
-        for i in $(seq $((50 * slow))); do
-            exited "$app_pid" && break
-            sleep 0.1
-        done
+        poll $((50 * slow)) exited "$app_pid"
         exited "$app_pid" || fail "round $round: the program still runs 5 s after its display went away"
         wait "$app_pid"
         rc=$?
@@ -697,14 +699,11 @@ scenario_unsupported_depth() {
 # A display that refuses the first connection and accepts the next: the program comes up.
 scenario_refused_connection() {
     [ -x "$proxy" ] || fail "no refusing display proxy"
-    local i number
+    local number
     : >"$out/proxy_display"
     "$proxy" "/tmp/.X11-unix/X${DISPLAY#:}" "$out/proxy_display" </dev/null >"$out/proxy.log" 2>&1 &
     proxy_pid=$!
-    for i in $(seq 50); do
-        grep -q '^[0-9]' "$out/proxy_display" && break
-        sleep 0.1
-    done
+    poll 50 grep -q '^[0-9]' "$out/proxy_display"
     number=$(head -n 1 "$out/proxy_display")
     [ -n "$number" ] || fail "the proxy gave no display number"
     start_program "127.0.0.1:$number"
@@ -717,13 +716,11 @@ scenario_refused_connection() {
 window_viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 
 await_viewable() {  # window what
-    local i
-    for i in $(seq $((30 * slow))); do
-        window_viewable "$1" && { log "ok: $2"; return 0; }
-        sleep 0.1
-    done
-    fail "$2: window $1 is not shown"
+    poll $((30 * slow)) window_viewable "$1" || fail "$2: window $1 is not shown"
+    log "ok: $2"
 }
+
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 
 # The window goes out of sight as a person makes it: unmapped with no window manager,
 # minimised under one.
@@ -745,11 +742,7 @@ show_window() {
     await_viewable "$win" "the window is back"
     # A window manager gives the returning window the keyboard a little later; a click
     # before that may land while it still rearranges its windows.
-    local i
-    for i in $(seq $((30 * slow))); do
-        [ "$WM" = none ] || [ "$(xdotool getwindowfocus 2>/dev/null)" = "$win" ] && break
-        sleep 0.1
-    done
+    [ "$WM" = none ] || poll $((30 * slow)) has_focus "$win"
     sleep 0.2
 }
 
@@ -891,6 +884,8 @@ scenario_modal_dialog() {
 
 # --- main ----------------------------------------------------------------------------
 
+no_main_window() { [ -z "$(xdotool search --name "^${caption//./\\.}\$" 2>/dev/null)" ]; }
+
 # The set-up's shared X server, once the previous scenario's windows are gone.
 use_server() {
     [ -f "$server_dir/server.env" ] || fail "no X server in $server_dir (its start test did not run)"
@@ -898,11 +893,7 @@ use_server() {
     . "$server_dir/server.env"
     export DISPLAY
     kill -0 "$XVFB_PID" 2>/dev/null || fail "the X server of set-up $SETUP is gone"
-    local i
-    for i in $(seq 50); do
-        [ -z "$(xdotool search --name "^${caption//./\\.}\$" 2>/dev/null)" ] && break
-        sleep 0.1
-    done
+    poll 50 no_main_window
     timeout 5 xdotool mousemove 1020 890 >/dev/null 2>&1
     log "set-up $SETUP: $DISPLAY, depth $DEPTH, window manager $WM"
 }
