@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "support/case_names.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ TEST_P(CommandLineParse, AsksForWhatItSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, CommandLineParse, testing::ValuesIn(kParseCases),
-                         [](const testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
+                         CaseByName());
 
 TEST(CommandLineScale, OptionThenGdkScaleThenOne) {
     struct Case {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/app_fixture.h"
+#include "support/case_names.h"
 #include "support/pixels.h"
 #include "platform/gdi.h"
 #include "resources/ResourceIds.h"
@@ -158,7 +159,7 @@ TEST_P(DeviceScale, PictureIsTheScaledOneOutsideTextCells) {
 }
 
 INSTANTIATE_TEST_SUITE_P(States, DeviceScale, testing::ValuesIn(Cases()),
-                         [](const testing::TestParamInfo<ScaleCase>& info) { return info.param.name; });
+                         CaseByName());
 
 // The clock runs after Start is clicked at its scaled position, and stays put without the click.
 TEST(DeviceScaleInput, StartClickedAtTwiceItsPositionRunsTheClock) {

@@ -42,15 +42,23 @@ fail() {
     exit 1
 }
 
+# Runs the command every 0.1 s until it succeeds, at most TRIES times; false if it never does.
+poll() {  # tries command...
+    local tries=$1 i
+    shift
+    for i in $(seq "$tries"); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 stop_pid() {  # pid: TERM, a short grace, then KILL; always reaped
-    local pid=$1 i
+    local pid=$1
     [ -n "$pid" ] || return 0
     kill -0 "$pid" 2>/dev/null || { wait "$pid" 2>/dev/null; return 0; }
     kill -TERM "$pid" 2>/dev/null
-    for i in $(seq 20); do
-        exited "$pid" && break
-        sleep 0.1
-    done
+    poll 20 exited "$pid"
     kill -KILL "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
     return 0
@@ -151,10 +159,15 @@ expect_pixel() {  # name x y RRGGBB what
 
 # Number of differing pixels of two screenshots inside a rectangle.
 diff_count() {  # a b x y w h
+    ae_count -extract "${5}x${6}+${3}+${4}" "$out/$1.png" "$out/$2.png"
+}
+
+# Number of differing pixels as ImageMagick's compare counts them, or a failure.
+ae_count() {  # compare-arguments...
     local n
-    n=$(compare -metric AE -extract "${5}x${6}+${3}+${4}" "$out/$1.png" "$out/$2.png" null: 2>&1)
+    n=$(compare -metric AE "$@" null: 2>&1)
     case $n in
-        ''|*[!0-9.e+]*) fail "compare $1 $2 failed: $n" ;;
+        ''|*[!0-9.e+]*) fail "compare $* failed: $n" ;;
     esac
     printf '%.0f\n' "$n"
 }
@@ -214,13 +227,10 @@ find_about() {  # -> window id of a visible "About" window, empty if none
     xdotool search --onlyvisible --name '^About$' 2>/dev/null | head -n 1
 }
 
+about_gone() { [ -z "$(find_about)" ]; }
+
 await_about_gone() {
-    local i
-    for i in $(seq $((30 * slow))); do
-        [ -z "$(find_about)" ] && return 0
-        sleep 0.1
-    done
-    fail "$1: the About window is still shown"
+    poll $((30 * slow)) about_gone || fail "$1: the About window is still shown"
 }
 
 # --- the layout of the 744 x 805 client area -----------------------------------------
@@ -250,15 +260,20 @@ readonly tinted_tape=342F14
 
 # --- scenarios -----------------------------------------------------------------------
 
-scenario_startup() {
+expect_client_size() {  # width height what: the main window's client area
     local geometry
     geometry=$(xwininfo -id "$win") || fail "xwininfo failed"
-    grep -q "Width: $client_w\$" <<<"$geometry" && grep -q "Height: $client_h\$" <<<"$geometry" \
-        || fail "client area is not ${client_w}x${client_h}: $(grep -E 'Width|Height' <<<"$geometry" | tr -s ' \n' ' ')"
-    log "ok: client area ${client_w}x${client_h}"
+    grep -q "Width: $1\$" <<<"$geometry" && grep -q "Height: $2\$" <<<"$geometry" \
+        || fail "$3: the client area is not ${1}x${2}: $(grep -E 'Width|Height' <<<"$geometry" | tr -s ' \n' ' ')"
+    log "ok: $3: client area ${1}x${2}"
+}
+
+scenario_startup() {
+    expect_client_size $client_w $client_h "start-up"
     # With no window manager the client sits where the program put it, at the top left.
     if [ "$WM" = none ]; then
-        local left top
+        local geometry left top
+        geometry=$(xwininfo -id "$win") || fail "xwininfo failed"
         left=$(awk -F: '/Absolute upper-left X/ {print $2 + 0}' <<<"$geometry")
         top=$(awk -F: '/Absolute upper-left Y/ {print $2 + 0}' <<<"$geometry")
         [ "$left" -lt 20 ] && [ "$top" -lt 40 ] || fail "the window is not at the top left: client at ($left, $top)"
@@ -532,20 +547,16 @@ scenario_close() {
     close_and_expect_exit
 }
 
-# Alt+F4 on a control that has the focus closes the window as well.
-scenario_close_alt_f4() {
+close_while_running() {  # [keys]: as close_and_expect_exit, with the clock running
     shot before
     click $start_xy
     await differ before running $panel0 "the clock runs"
-    close_and_expect_exit alt+F4
+    close_and_expect_exit "$@"
 }
 
-scenario_close_running() {
-    shot before
-    click $start_xy
-    await differ before running $panel0 "the clock runs"
-    close_and_expect_exit
-}
+scenario_close_running() { close_while_running; }
+# Alt+F4 on a control that has the focus (Start, just clicked) closes the window as well.
+scenario_close_alt_f4() { close_while_running alt+F4; }
 
 # Both pictures reduced to the precision they share with the display: 5, 6 and 5 bits of
 # red, green and blue at depth 16, 8 bits otherwise (a depth-30 display holds more).
@@ -596,22 +607,15 @@ scaled_mismatches() {  # screenshot scale1 cells_black cells_white -> count
         || fail "cannot double the scale-1 picture"
     convert "$s" "$out/outside.png" -compose multiply -composite "$out/screen_outside.png" \
         || fail "cannot mask the screenshot"
-    n=$(compare -metric AE "$out/screen_outside.png" "$out/doubled.png" null: 2>&1)
-    case $n in
-        ''|*[!0-9.e+]*) fail "compare failed: $n" ;;
-    esac
-    printf '%.0f\n' "$n"
+    ae_count "$out/screen_outside.png" "$out/doubled.png"
 }
 
 # `--scale 2`: a client area twice as large each way, the scale-1 picture doubled outside
 # the text cells, and Start at its doubled position.
 scenario_scale2() {
     [ -n "$twin" ] && [ -x "$twin" ] || fail "no headless twin program"
-    local geometry w=$((2 * client_w)) h=$((2 * client_h)) n
-    geometry=$(xwininfo -id "$win") || fail "xwininfo failed"
-    grep -q "Width: $w\$" <<<"$geometry" && grep -q "Height: $h\$" <<<"$geometry" \
-        || fail "client area is not ${w}x${h}: $(grep -E 'Width|Height' <<<"$geometry" | tr -s ' \n' ' ')"
-    log "ok: client area ${w}x${h}"
+    local w=$((2 * client_w)) h=$((2 * client_h)) n
+    expect_client_size $w $h "--scale 2"
     "$twin" "$out/one.png" && "$twin" --text-cells 000000 "$out/cells_black.png" \
         && "$twin" --text-cells FFFFFF "$out/cells_white.png" || fail "the headless twin failed"
     shot start
@@ -628,11 +632,7 @@ scenario_scale2() {
 
 # GDK_SCALE=2 in the environment, no option: the desktop's scale is honoured.
 scenario_gdk_scale() {
-    local geometry w=$((2 * client_w)) h=$((2 * client_h))
-    geometry=$(xwininfo -id "$win") || fail "xwininfo failed"
-    grep -q "Width: $w\$" <<<"$geometry" && grep -q "Height: $h\$" <<<"$geometry" \
-        || fail "with GDK_SCALE=2 the client area is not ${w}x${h}: $(grep -E 'Width|Height' <<<"$geometry" | tr -s ' \n' ' ')"
-    log "ok: GDK_SCALE=2 gives a ${w}x${h} client area"
+    expect_client_size $((2 * client_w)) $((2 * client_h)) "GDK_SCALE=2"
 }
 
 # The X server goes away under the program (a crash, the end of a remote session): the
@@ -640,16 +640,13 @@ scenario_gdk_scale() {
 # round is repeated a few times.
 readonly display_lost_rounds=6
 scenario_display_lost() {
-    local round i rc
+    local round rc
     for round in $(seq "$display_lost_rounds"); do
         [ "$round" -eq 1 ] || { start_xvfb; start_program; }
         kill -TERM "$xvfb_pid"
         wait "$xvfb_pid" 2>/dev/null
         xvfb_pid=
-        for i in $(seq $((50 * slow))); do
-            exited "$app_pid" && break
-            sleep 0.1
-        done
+        poll $((50 * slow)) exited "$app_pid"
         exited "$app_pid" || fail "round $round: the program still runs 5 s after its display went away"
         wait "$app_pid"
         rc=$?
@@ -702,14 +699,11 @@ scenario_unsupported_depth() {
 # A display that refuses the first connection and accepts the next: the program comes up.
 scenario_refused_connection() {
     [ -x "$proxy" ] || fail "no refusing display proxy"
-    local i number
+    local number
     : >"$out/proxy_display"
     "$proxy" "/tmp/.X11-unix/X${DISPLAY#:}" "$out/proxy_display" </dev/null >"$out/proxy.log" 2>&1 &
     proxy_pid=$!
-    for i in $(seq 50); do
-        grep -q '^[0-9]' "$out/proxy_display" && break
-        sleep 0.1
-    done
+    poll 50 grep -q '^[0-9]' "$out/proxy_display"
     number=$(head -n 1 "$out/proxy_display")
     [ -n "$number" ] || fail "the proxy gave no display number"
     start_program "127.0.0.1:$number"
@@ -722,13 +716,11 @@ scenario_refused_connection() {
 window_viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 
 await_viewable() {  # window what
-    local i
-    for i in $(seq $((30 * slow))); do
-        window_viewable "$1" && { log "ok: $2"; return 0; }
-        sleep 0.1
-    done
-    fail "$2: window $1 is not shown"
+    poll $((30 * slow)) window_viewable "$1" || fail "$2: window $1 is not shown"
+    log "ok: $2"
 }
+
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 
 # The window goes out of sight as a person makes it: unmapped with no window manager,
 # minimised under one.
@@ -750,11 +742,7 @@ show_window() {
     await_viewable "$win" "the window is back"
     # A window manager gives the returning window the keyboard a little later; a click
     # before that may land while it still rearranges its windows.
-    local i
-    for i in $(seq $((30 * slow))); do
-        [ "$WM" = none ] || [ "$(xdotool getwindowfocus 2>/dev/null)" = "$win" ] && break
-        sleep 0.1
-    done
+    [ "$WM" = none ] || poll $((30 * slow)) has_focus "$win"
     sleep 0.2
 }
 
@@ -896,6 +884,8 @@ scenario_modal_dialog() {
 
 # --- main ----------------------------------------------------------------------------
 
+no_main_window() { [ -z "$(xdotool search --name "^${caption//./\\.}\$" 2>/dev/null)" ]; }
+
 # The set-up's shared X server, once the previous scenario's windows are gone.
 use_server() {
     [ -f "$server_dir/server.env" ] || fail "no X server in $server_dir (its start test did not run)"
@@ -903,11 +893,7 @@ use_server() {
     . "$server_dir/server.env"
     export DISPLAY
     kill -0 "$XVFB_PID" 2>/dev/null || fail "the X server of set-up $SETUP is gone"
-    local i
-    for i in $(seq 50); do
-        [ -z "$(xdotool search --name "^${caption//./\\.}\$" 2>/dev/null)" ] && break
-        sleep 0.1
-    done
+    poll 50 no_main_window
     timeout 5 xdotool mousemove 1020 890 >/dev/null 2>&1
     log "set-up $SETUP: $DISPLAY, depth $DEPTH, window manager $WM"
 }

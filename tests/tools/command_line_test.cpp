@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/case_names.h"
 #include "tools/support/command_line.h"
 
 namespace {
@@ -58,7 +59,7 @@ TEST_P(RunCommand, ReadsTheSetupOrSaysWhatIsWrong) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RunCommand, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });
+                         CaseByName());
 
 TEST(RunCommandHelp, StopsReadingAndNeedsNothingElse) {
     char* argv[] = {const_cast<char*>("tool"), const_cast<char*>("--ticks"), const_cast<char*>("3"),

@@ -49,11 +49,13 @@ async function openPage(query = '') {
     fail(`the page never presented a picture ${errors.join('; ')}`);
   }
   const box = await page.locator('canvas').boundingBox();
-  // `at` takes the program's pixels, which are CSS pixels whatever the screen's density.
+  // `at` and `click` take the program's pixels, which are CSS pixels whatever the screen's density.
+  const at = (p) => ({ x: box.x + p.x + 0.5, y: box.y + p.y + 0.5 });
   return {
     page,
     errors,
-    at: (p) => ({ x: box.x + p.x + 0.5, y: box.y + p.y + 0.5 }),
+    at,
+    click: (p) => page.mouse.click(at(p).x, at(p).y),
     close: async () => { await browser.close(); server.close(); },
   };
 }
@@ -146,6 +148,21 @@ async function pressAltQuestionMark(page) {
   await page.keyboard.up('Alt');
 }
 
+// Does what a person does to the acceleration bar, then waits for its readout to change.
+async function expectReadoutChange(view, act, what) {
+  const before = region(await canvasPicture(view.page), kAccelerationReadout);
+  await act(view.page);
+  await waitForCanvas(view.page, (p) => !region(p, kAccelerationReadout).equals(before),
+                      `the acceleration readout to ${what}`);
+}
+
+// The airspeed, the acceleration and the page's time; airspeed gained over acceleration x 20 ms
+// is the ticks the clock ran between two samples.
+const flightSample = (page) =>
+  page.evaluate(() => ({ airspeed: Module._orvale_airspeed(), acceleration: Module._orvale_acceleration(),
+                         ms: performance.now() }));
+const ticksBetween = (a, b) => (b.airspeed - a.airspeed) / (a.acceleration * 0.02);
+
 async function openAbout(view, startup) {
   await pressAltQuestionMark(view.page);
   const picture = await waitForCanvas(view.page, (p) => colourBounds(p, kCaptionColour) !== null,
@@ -172,9 +189,9 @@ const scenarios = {
     const view = await openPage();
     const page = view.page;
     const before = region(await canvasPicture(page), kAirspeedTape);
-    await page.mouse.click(view.at(kStartButton).x, view.at(kStartButton).y);
+    await view.click(kStartButton);
     await waitForCanvas(page, (p) => !region(p, kAirspeedTape).equals(before), 'the tapes to move after Start');
-    await page.mouse.click(view.at(kStartButton).x, view.at(kStartButton).y);
+    await view.click(kStartButton);
     await page.waitForTimeout(100);
     const stopped = region(await canvasPicture(page), kAirspeedTape);
     await page.waitForTimeout(300);
@@ -184,22 +201,17 @@ const scenarios = {
 
   async scroll_arrow() {
     const view = await openPage();
-    const before = region(await canvasPicture(view.page), kAccelerationReadout);
-    const arrow = view.at(kAccelerationUpArrow);
-    await view.page.mouse.click(arrow.x, arrow.y);
-    await waitForCanvas(view.page, (p) => !region(p, kAccelerationReadout).equals(before),
-                        'the acceleration readout to change after its arrow');
+    await expectReadoutChange(view, () => view.click(kAccelerationUpArrow), 'change after its arrow');
     return view;
   },
 
   async wheel() {
     const view = await openPage();
-    const before = region(await canvasPicture(view.page), kAccelerationReadout);
     const thumb = view.at(kAccelerationThumb);
-    await view.page.mouse.move(thumb.x, thumb.y);
-    await view.page.mouse.wheel(0, 300);  // three notches towards the user
-    await waitForCanvas(view.page, (p) => !region(p, kAccelerationReadout).equals(before),
-                        'the acceleration readout to change after the wheel');
+    await expectReadoutChange(view, async (page) => {
+      await page.mouse.move(thumb.x, thumb.y);
+      await page.mouse.wheel(0, 300);  // three notches towards the user
+    }, 'change after the wheel');
     return view;
   },
 
@@ -207,16 +219,14 @@ const scenarios = {
   // value follows on release.
   async drag_outside() {
     const view = await openPage();
-    const page = view.page;
-    const before = region(await canvasPicture(page), kAccelerationReadout);
     const thumb = view.at(kAccelerationThumb);
-    const box = await page.locator('canvas').boundingBox();
-    await page.mouse.move(thumb.x, thumb.y);
-    await page.mouse.down();
-    await page.mouse.move(thumb.x + 30, box.y + box.height + 60, { steps: 8 });
-    await page.mouse.up();
-    await waitForCanvas(page, (p) => !region(p, kAccelerationReadout).equals(before),
-                        'the acceleration readout to follow a thumb released outside the canvas');
+    await expectReadoutChange(view, async (page) => {
+      const box = await page.locator('canvas').boundingBox();
+      await page.mouse.move(thumb.x, thumb.y);
+      await page.mouse.down();
+      await page.mouse.move(thumb.x + 30, box.y + box.height + 60, { steps: 8 });
+      await page.mouse.up();
+    }, 'follow a thumb released outside the canvas');
     return view;
   },
 
@@ -257,15 +267,15 @@ const scenarios = {
   async clock_rate() {
     const view = await openPage();
     const page = view.page;
-    await page.mouse.click(view.at(kStartButton).x, view.at(kStartButton).y);
+    await view.click(kStartButton);
     await page.waitForTimeout(300);
-    const sample = () => page.evaluate(() => [Module._orvale_airspeed(), Module._orvale_acceleration(), performance.now()]);
-    const [a0, acceleration, t0] = await sample();
+    const first = await flightSample(page);
     await page.waitForTimeout(5000);
-    const [a1, , t1] = await sample();
-    const ticks = (a1 - a0) / (acceleration * 0.02);
-    const rate = ticks / ((t1 - t0) / 1000);
-    console.log(`clock: ${ticks.toFixed(1)} ticks in ${((t1 - t0) / 1000).toFixed(3)} s = ${rate.toFixed(2)} ticks/s`);
+    const last = await flightSample(page);
+    const ticks = ticksBetween(first, last);
+    const seconds = (last.ms - first.ms) / 1000;
+    const rate = ticks / seconds;
+    console.log(`clock: ${ticks.toFixed(1)} ticks in ${seconds.toFixed(3)} s = ${rate.toFixed(2)} ticks/s`);
     if (!(Math.abs(rate - 50) <= 1)) fail(`the clock runs at ${rate.toFixed(2)} ticks/s, not 50 within 2 %`);
     return view;
   },
@@ -276,22 +286,22 @@ const scenarios = {
   async held_page() {
     const view = await openPage();
     const page = view.page;
-    await page.mouse.click(view.at(kStartButton).x, view.at(kStartButton).y);
+    await view.click(kStartButton);
     await page.waitForTimeout(300);
-    const sample = () => page.evaluate(() => [Module._orvale_airspeed(), Module._orvale_acceleration(), performance.now()]);
     const cdp = await page.context().newCDPSession(page);
     await cdp.send('Debugger.enable');
-    const [a0, acceleration, t0] = await sample();
+    const first = await flightSample(page);
     const paused = new Promise((resolve) => cdp.once('Debugger.paused', resolve));
     await cdp.send('Debugger.pause');
     await paused;
     await new Promise((resolve) => setTimeout(resolve, 1000));
     await cdp.send('Debugger.resume');
     await page.waitForTimeout(200);
-    const [a1, , t1] = await sample();
-    const ticks = (a1 - a0) / (acceleration * 0.02);
-    const awakeTicks = (t1 - t0 - 1000) / 20;
-    console.log(`${ticks.toFixed(1)} ticks in ${(t1 - t0).toFixed(0)} ms, 1000 of them held`);
+    const last = await flightSample(page);
+    const ticks = ticksBetween(first, last);
+    const elapsedMs = last.ms - first.ms;
+    const awakeTicks = (elapsedMs - 1000) / 20;
+    console.log(`${ticks.toFixed(1)} ticks in ${elapsedMs.toFixed(0)} ms, 1000 of them held`);
     if (ticks > awakeTicks + 5) fail(`the clock caught up: ${ticks.toFixed(1)} ticks, ${awakeTicks.toFixed(1)} awake`);
     if (ticks < 3) fail('the clock did not run on after the page was held');
     return view;
