@@ -149,11 +149,11 @@ HBITMAP LoadImageA(HINSTANCE instance, ResourceName name, UINT type, int cx, int
     if (!table) return HBITMAP();
     auto it = table->bitmaps.find(win::ResourceId(name));
     if (it == table->bitmaps.end() || !it->second) return HBITMAP();
-    const ResourceImage image = it->second();
+    ResourceImage image = it->second();
     if (!ValidImage(image)) return HBITMAP();
     if (cx > kMaxScaledSide || cy > kMaxScaledSide) return HBITMAP();
     if (cx <= 0 || cy <= 0 || (cx == image.width && cy == image.height)) {
-        return gdi::CreateBitmapFromPixels(image.width, image.height, image.pixels.data());
+        return gdi::CreateBitmapFromPixels(image.width, image.height, std::move(image.pixels));
     }
     // A requested size other than the natural one: nearest-neighbour scaling.
     std::vector<uint32_t> scaled(size_t(cx) * size_t(cy));
