@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "app/DemoApp.h"
+#include "app/MainWindow.h"
 #include "app/WinMain.h"
 #include "platform/host.h"
 #include "platform/resources.h"
@@ -17,8 +18,6 @@
 
 namespace {
 
-constexpr int kResetButtonId = 10120;
-constexpr int kStressButtonId = 10140;
 constexpr long kMaxTicks = 1000000;
 
 struct Options {
