@@ -12,7 +12,6 @@ constexpr int kMaxFontEm = 512;
 constexpr int kDefaultFontEm = 12;
 constexpr int kGuiFontEm = 11;
 
-
 uint32_t AddBrush(Objects& o, bool hollow, uint32_t colour, bool stock) {
     return o.brushes.Add(std::make_unique<Brush>(Brush{hollow, colour}), stock);
 }
@@ -361,7 +360,6 @@ HBITMAP CreateBitmapFromPixels(int width, int height, std::vector<uint32_t>&& pi
     for (uint32_t& p : bitmap->surface.pixels) p &= 0x00FFFFFFu;
     return HBITMAP(Registry().bitmaps.Add(std::move(bitmap)));
 }
-
 
 const Surface* BitmapSurface(HBITMAP handle) {
     Bitmap* bitmap = Registry().bitmaps.Find(handle.value);

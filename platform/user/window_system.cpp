@@ -171,6 +171,10 @@ void MarkDirty(Window* top, const RECT& rectInTop) {
                         device(rectInTop.right, fb.width), device(rectInTop.bottom, fb.height)});
 }
 
+void MarkAllDirty(Window* top) {
+    if (top) MarkDirty(top, RECT{0, 0, top->clientWidth, top->clientHeight});
+}
+
 void DrawIntoDisplayMemory(Surface& fb, uint32_t* pixels, size_t stride) {
     if (!fb.external && fb.pixels.size() >= size_t(fb.width) * size_t(fb.height)) {
         for (int y = 0; y < fb.height; ++y) std::copy_n(fb.Row(y), size_t(fb.width), pixels + size_t(y) * stride);

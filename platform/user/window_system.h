@@ -147,6 +147,7 @@ void Invalidate(Window* window, const RECT* clientRect, bool erase);
 void Validate(Window* window);
 void InvalidateSubtree(Window* window, bool erase);
 void MarkDirty(Window* top, const RECT& rectInTop);  // logical; the framebuffer's dirty rects are device pixels
+void MarkAllDirty(Window* top);  // the whole client area, as after a new display surface
 // A top-level framebuffer that draws into memory the display owns gives up its own pixel
 // buffer meanwhile; taking its own buffer back copies the picture when the display memory
 // is still there (keepPicture), else starts black.

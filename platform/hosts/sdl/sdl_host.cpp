@@ -164,7 +164,7 @@ public:
         }
         SDL_ShowWindow(s);
         Attach(*w, s);
-        MarkDirty(w, RECT{0, 0, w->clientWidth, w->clientHeight});
+        MarkAllDirty(w);
     }
 
     void WindowMoved(HWND handle) override {
@@ -176,7 +176,7 @@ public:
         SDL_SetWindowSize(s, size.cx, size.cy);
         SDL_SetWindowPosition(s, origin.x, origin.y);
         Attach(*w, s);
-        MarkDirty(w, RECT{0, 0, w->clientWidth, w->clientHeight});
+        MarkAllDirty(w);
     }
 
     void WindowTextChanged(HWND handle) override {
@@ -342,7 +342,7 @@ private:
         if (pixels) DrawIntoDisplayMemory(fb, pixels, size_t(surface->pitch) / 4);
         else if (fb.pixels.empty()) fb.pixels.assign(size_t(fb.width) * size_t(fb.height), 0);
         if (lost) InvalidateSubtree(&w, false);
-        MarkDirty(&w, RECT{0, 0, fb.width, fb.height});
+        MarkAllDirty(&w);
         return surface;
     }
 
@@ -489,7 +489,7 @@ private:
                         DeliverClose(h);
                         return !Sys().posted.empty();
                     case SDL_WINDOWEVENT_EXPOSED:
-                        MarkDirty(w, RECT{0, 0, w->clientWidth, w->clientHeight});
+                        MarkAllDirty(w);
                         return false;
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
                         if (buttons_ && ReleaseWasLost()) ForgetButtons(SdlWindowOf(h));

@@ -144,7 +144,7 @@ public:
             if (visible) DrawChrome(*w);
             Repaint(handle);
         }
-        MarkDirty(w, RECT{0, 0, w->clientWidth, w->clientHeight});
+        MarkAllDirty(w);
     }
 
     void WindowMoved(HWND handle) override {
@@ -156,7 +156,7 @@ public:
             Repaint(handle);
             MoveChrome(*w);
         }
-        MarkDirty(w, RECT{0, 0, w->clientWidth, w->clientHeight});
+        MarkAllDirty(w);
     }
 
     void WindowTextChanged(HWND handle) override {
