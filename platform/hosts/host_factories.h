@@ -26,6 +26,9 @@ void MarkModal(SDL_Window* window);
 // Sends the window the release of the buttons given, so that SDL's idea of the held buttons
 // is right again after a release it never saw.
 void ReleaseButtonsOnDisplay(SDL_Window* window, bool left, bool right);
+// Asks for the window to be mapped if it is unmapped (a window manager asked to restore it
+// then maps it again); false while it is still mapped, or where the display is not X11.
+bool MapIfUnmapped(SDL_Window* window);
 
 // The X display behind SDL's windows (display_wait.cpp), as an opaque pointer since the X
 // headers cannot stand beside ours; null when SDL drives another kind of display.

@@ -840,7 +840,8 @@ scenario_accelerator_focus() {
 
 # The main window has a fixed size: the window manager is told it offers only moving and
 # closing, and where it offers minimising anyway (openbox reads no hint against it), the
-# window does not stay minimised.
+# window does not stay minimised. Minimised again and again, since whether the window
+# manager has unmapped the window yet when the program sees it minimised varies.
 scenario_fixed_window() {
     local hints
     hints=$(xprop -id "$win" _MOTIF_WM_HINTS)
@@ -850,9 +851,12 @@ scenario_fixed_window() {
     hints=$(xprop -id "$win" _NET_WM_ALLOWED_ACTIONS)
     grep -qE 'RESIZE|MAXIMIZE' <<<"$hints" && fail "the window manager offers resizing or maximising: $hints"
     log "ok: $WM offers no resizing or maximising"
-    timeout 5 xdotool windowminimize "$win" || fail "cannot minimise"
-    sleep 0.3
-    await_viewable "$win" "the main window does not stay minimised"
+    local round
+    for round in $(seq 12); do
+        timeout 5 xdotool windowminimize "$win" || fail "cannot minimise"
+        sleep 0.1
+        await_viewable "$win" "the main window does not stay minimised (time $round)"
+    done
     shot after
     click $start_xy
     await differ after running $start_rect "the main window takes clicks afterwards"

@@ -126,6 +126,7 @@ public:
     bool PollInput(bool readDisplay) override {
         if (readDisplay) {
             if (void* display = X11Display(); !display || DisplayHasInput(display)) SDL_PumpEvents();
+            if (!unminimise_.empty()) BringBackMinimised();
         }
         return ConvertQueuedEvent();
     }
@@ -411,6 +412,19 @@ private:
         if (sdlHeld && s) ReleaseButtonsOnDisplay(s, (sdlHeld & SDL_BUTTON_LMASK) != 0, (sdlHeld & SDL_BUTTON_RMASK) != 0);
     }
 
+    // A window manager may say the window is minimised before it unmaps the window: the
+    // restore then finds the window still mapped and only asks for activation, which the
+    // window manager may refuse. Such a window is mapped again once its unmapping has reached
+    // us (the display then has input, so this runs); a while later it is left alone.
+    void BringBackMinimised() {
+        const uint64_t now = NowMs();
+        std::erase_if(unminimise_, [now](const Unminimise& u) {
+            SDL_Window* s = SDL_GetWindowFromID(u.windowId);
+            if (!s || !(SDL_GetWindowFlags(s) & SDL_WINDOW_MINIMIZED) || now >= u.until) return true;
+            return MapIfUnmapped(s);
+        });
+    }
+
     // The display says a button we think held is up, and no release is on its way.
     bool ReleaseWasLost() const {
         const Uint32 held = SDL_GetGlobalMouseState(nullptr, nullptr);
@@ -475,6 +489,7 @@ private:
                         // anyway (openbox reads no hint against it) sees the window come back.
                         ForgetButtons(SdlWindowOf(h));
                         if (SDL_Window* s = SdlWindowOf(h)) SDL_RestoreWindow(s);
+                        unminimise_.push_back({e.window.windowID, NowMs() + kUnminimiseMs});
                         return false;
                     case SDL_WINDOWEVENT_HIDDEN:
                     case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -512,6 +527,12 @@ private:
     std::unordered_map<uint32_t, TexturePresenter> presenters_;
     std::vector<SDL_Rect> updateRects_;  // kept between presents: no allocation per frame
     WPARAM buttons_ = 0;
+    struct Unminimise {
+        Uint32 windowId;
+        uint64_t until;
+    };
+    static constexpr uint64_t kUnminimiseMs = 2000;
+    std::vector<Unminimise> unminimise_;
     void* display_ = nullptr;
     bool displayLooked_ = false;
 };

@@ -1,6 +1,7 @@
 // What the window manager reads about our windows beyond what SDL tells it: a fixed window
 // offers no minimise, maximise or resize, and a dialog is modal to its owner. Also the
-// button releases SDL never saw. Kept apart because the X headers define names (Window,
+// button releases SDL never saw, and the window mapped again when a window manager minimises
+// it anyway. Kept apart because the X headers define names (Window,
 // Bool) that clash with ours.
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -15,6 +16,7 @@ namespace win {
 void MarkFixedWindow(SDL_Window* window);
 void MarkModal(SDL_Window* window);
 void ReleaseButtonsOnDisplay(SDL_Window* window, bool left, bool right);
+bool MapIfUnmapped(SDL_Window* window);
 
 namespace {
 
@@ -79,6 +81,17 @@ void ReleaseButtonsOnDisplay(SDL_Window* window, bool left, bool right) {
         XSendEvent(display, xwindow, False, ButtonReleaseMask, &event);
     }
     XFlush(display);
+}
+
+bool MapIfUnmapped(SDL_Window* window) {
+    Display* display;
+    ::Window xwindow;
+    if (!X11WindowOf(window, &display, &xwindow)) return false;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, xwindow, &attributes) || attributes.map_state != IsUnmapped) return false;
+    XMapRaised(display, xwindow);
+    XFlush(display);
+    return true;
 }
 
 }  // namespace win
