@@ -54,6 +54,35 @@ void BM_BitBltSrcCopy(benchmark::State& state) {
     CountBytes(state, width, height);
 }
 
+// Counts the rectangles a window context reports.
+struct CountingSink final : gdi::DrawnSink {
+    int64_t rects = 0;
+    void Drawn(const RECT&) override { ++rects; }
+};
+
+// A panel's picture (145 x 380) copied into a window, which stores and reports only the
+// pixels that differ: range 0 copies the picture the window already shows (a tape that did
+// not move), range 1 alternates two pictures that differ everywhere.
+void BM_BitBltIntoWindow(benchmark::State& state) {
+    constexpr int kWidth = 145, kHeight = 380;
+    const bool changing = state.range(0) != 0;
+    Canvas dark(kWidth, kHeight), light(kWidth, kHeight);
+    PatBlt(light.dc, 0, 0, kWidth, kHeight, WHITENESS);
+    Surface surface{kFrameWidth, kFrameHeight, std::vector<uint32_t>(size_t(kFrameWidth) * kFrameHeight)};
+    CountingSink sink;
+    HDC window = gdi::CreateSurfaceDC(&surface, POINT{}, RECT{0, 0, kFrameWidth, kFrameHeight}, &sink);
+    bool lightNext = true;
+    for (auto _ : state) {
+        HDC source = changing && lightNext ? light.dc : dark.dc;
+        lightNext = !lightNext;
+        BitBlt(window, 40, 10, kWidth, kHeight, source, 0, 0, SRCCOPY);
+        benchmark::ClobberMemory();
+    }
+    DeleteDC(window);
+    state.counters["rects/copy"] = benchmark::Counter(double(sink.rects) / double(state.iterations()));
+    CountBytes(state, kWidth, kHeight);
+}
+
 // The same rows moved by memcpy between buffers of the same strides.
 void BM_MemcpyRows(benchmark::State& state) {
     const int width = int(state.range(0)), height = int(state.range(1));
@@ -147,6 +176,7 @@ void BM_CallOverheadTextOutA(benchmark::State& state) { TextOutLoop(state, " ");
 }  // namespace
 
 BENCHMARK(BM_BitBltSrcCopy)->Args({87, 18})->Args({145, 380})->Args({kFrameWidth, kFrameHeight});
+BENCHMARK(BM_BitBltIntoWindow)->Arg(0)->Arg(1);
 BENCHMARK(BM_MemcpyRows)->Args({16, 16})->Args({87, 18})->Args({145, 380})->Args({kFrameWidth, kFrameHeight});
 BENCHMARK_CAPTURE(BM_PatBlt, PatCopy, PATCOPY)->Args({145, 380});
 BENCHMARK_CAPTURE(BM_PatBlt, PatInvert, PATINVERT)->Args({145, 380});

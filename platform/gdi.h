@@ -181,8 +181,9 @@ int wsprintfA(char* buffer, const char* format, ...) __attribute__((format(print
 // Services for the window system, the hosts and the tests.
 namespace gdi {
 
-// Told of every rectangle a window context writes (device pixels of the surface, clipped),
-// before the pixels change, so that only those are presented.
+// Told of every rectangle a window context changes (device pixels of the surface, clipped),
+// so that only those are presented. A copy into a window stores only the pixels that differ
+// and reports only the rows that changed.
 class DrawnSink {
 public:
     virtual void Drawn(const RECT& rect) = 0;
@@ -226,7 +227,7 @@ HBITMAP SelectedBitmap(HDC dc);
 struct PixelWrites {
     uint64_t filled = 0;    // solid fills, lines and single pixels
     uint64_t inverted = 0;  // XOR with a brush
-    uint64_t copied = 0;    // block copies, whatever the raster operation
+    uint64_t copied = 0;    // block copies, whatever the raster operation (all they cover)
     uint64_t blended = 0;   // glyph rectangles blended in the text colour
     uint64_t Total() const { return filled + inverted + copied + blended; }
 };

@@ -116,11 +116,68 @@ bool PatternOp(const Target& t, const ClipRect& r, DWORD rop, HBRUSH selected) {
     }
 }
 
+// Whether two rows hold the same pixels: one pass with no early exit, so that the loads of a
+// row not in the cache are all under way at once.
+WIDE_STORES bool SameRow(const uint32_t* a, const uint32_t* b, int width) {
+    Octet differ = {};
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        Octet p, q;
+        std::memcpy(&p, a + x, sizeof p);
+        std::memcpy(&q, b + x, sizeof q);
+        differ |= p ^ q;
+    }
+    uint32_t any = 0;
+    for (; x < width; ++x) any |= a[x] ^ b[x];
+    for (int i = 0; i < 8; ++i) any |= differ[i];
+    return any == 0;
+}
+
+// The first and one past the last pixel where two rows that differ do.
+void ChangedSpan(const uint32_t* dst, const uint32_t* src, int width, int& first, int& last) {
+    first = 0;
+    while (dst[first] == src[first]) ++first;
+    last = width;
+    while (dst[last - 1] == src[last - 1]) --last;
+}
+
+// A copy into a window stores only the pixels that differ and reports only the rows that
+// changed, so a picture that barely moved costs reads rather than writes, and the present
+// sends only what changed. Rows changed a few rows apart are reported together.
+void CopyChangedRows(const Target& d, const Target& s, const ClipRect& r, int64_t shiftX, int64_t shiftY) {
+    constexpr int kJoinGap = 4;
+    const int width = r.right - r.left;
+    ClipRect run{0, 0, 0, 0};
+    bool open = false;
+    constexpr int kAhead = 4;  // rows: the window's memory is rarely in the cache
+    for (int y = r.top; y < r.bottom; ++y) {
+        uint32_t* dst = RowAt(d, r.left, y);
+        const uint32_t* src = RowAt(s, int(r.left + shiftX), int(y + shiftY));
+        if (y + kAhead < r.bottom) {
+            const char* ahead = reinterpret_cast<const char*>(RowAt(d, r.left, y + kAhead));
+            for (int b = 0; b < width * 4; b += 64) __builtin_prefetch(ahead + b);
+        }
+        if (SameRow(dst, src, width)) continue;
+        int first = 0, last = 0;
+        ChangedSpan(dst, src, width, first, last);
+        std::memcpy(dst + first, src + first, size_t(last - first) * sizeof(uint32_t));
+        const ClipRect row{r.left + first, y, r.left + last, y + 1};
+        if (open && y - run.bottom <= kJoinGap) {
+            run = {std::min(run.left, row.left), run.top, std::max(run.right, row.right), y + 1};
+            continue;
+        }
+        if (open) Touch(d, run);
+        run = row;
+        open = true;
+    }
+    if (open) Touch(d, run);
+}
+
 void CopyRows(const Target& d, const Target& s, const ClipRect& r, int64_t shiftX, int64_t shiftY, DWORD rop) {
     const int width = r.right - r.left;
-    Touch(d, r);
     WriteCounts().copied += Area(r);
     const bool overlap = d.pixels == s.pixels;
+    if (d.sink && rop == SRCCOPY && !overlap) return CopyChangedRows(d, s, r, shiftX, shiftY);
     const bool upwards = overlap && shiftY < 0;  // source above: walk up so rows are read before written
     for (int i = 0; i < r.bottom - r.top; ++i) {
         const int y = upwards ? r.bottom - 1 - i : r.top + i;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -565,6 +566,27 @@ bool ConnectDisplay() {
     return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
+// The controls take keys, never text, so no compose sequence can reach them, yet the input
+// method SDL opens would load the locale's whole compose table (half a megabyte). While SDL
+// connects, the table is an empty file; the user's setting is put back right after.
+class EmptyComposeTable {
+public:
+    EmptyComposeTable() {
+        if (const char* value = std::getenv(kVariable)) saved_ = value;
+        setenv(kVariable, "/dev/null", 1);
+    }
+    ~EmptyComposeTable() {
+        if (saved_) setenv(kVariable, saved_->c_str(), 1);
+        else unsetenv(kVariable);
+    }
+    EmptyComposeTable(const EmptyComposeTable&) = delete;
+    EmptyComposeTable& operator=(const EmptyComposeTable&) = delete;
+
+private:
+    static constexpr const char* kVariable = "XCOMPOSEFILE";
+    std::optional<std::string> saved_;
+};
+
 }  // namespace
 
 std::unique_ptr<Host> MakeSdlHost(std::string* error) {
@@ -575,7 +597,12 @@ std::unique_ptr<Host> MakeSdlHost(std::string* error) {
     // it gives it tints every colour; SDL reads this setting from the environment only.
     SDL_setenv("SDL_VIDEO_X11_NODIRECTCOLOR", "1", 1);
     InstallDisplayErrorFilter();
-    if (!ConnectDisplay()) {
+    bool connected = false;
+    {
+        const EmptyComposeTable noCompose;
+        connected = ConnectDisplay();
+    }
+    if (!connected) {
         if (error) {
             if (SDL_getenv("SDL_VIDEODRIVER")) {
                 *error = SDL_GetError();
