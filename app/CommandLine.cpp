@@ -89,5 +89,5 @@ const char* UsageText() {
 
 std::string VersionText() {
     return "orvale " ORVALE_VERSION "\n"
-           "The embedded Liberation Sans fonts are under the SIL Open Font License 1.1.\n";
+           "The embedded glyphs of the Liberation Sans fonts are under the SIL Open Font License 1.1.\n";
 }

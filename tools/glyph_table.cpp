@@ -1,4 +1,4 @@
-// Writes the glyph table of the browser build (platform/gdi/glyph_source/glyph_table.h):
+// Writes a glyph table for the program or the browser build (platform/gdi/glyph_source/glyph_table.h):
 //   glyph_table --out FILE [--scales 1,2,...]
 // The program creates every font it draws with at start-up; the tool starts it in the
 // headless host, takes each live font (the stock UI font included) and renders printable

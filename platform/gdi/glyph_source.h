@@ -1,7 +1,7 @@
 #pragma once
-// Where the glyph cache gets its glyphs and cell metrics: FreeType on the embedded faces in
-// the native build, a table rendered at build time in the browser build (the build picks one
-// file of platform/gdi/glyph_source/).
+// Where the glyph cache gets its glyphs and cell metrics: a table that FreeType rendered at
+// build time in the program and the browser build, FreeType on the embedded faces in the
+// tools and tests (each links one of platform/gdi/glyph_source/).
 #include <memory>
 
 #include "platform/gdi/glyph_cache.h"

@@ -1,6 +1,6 @@
 #pragma once
-// The glyph table of the browser build, written at build time by tools/glyph_table from the
-// native glyph cache: the cell metrics of every (face, em) and the coverage of every
+// A glyph table of the program or the browser build, written at build time by
+// tools/glyph_table from the FreeType glyph cache: the cell metrics of every (face, em) and the coverage of every
 // (face, em, rotation, character) the program can draw.
 #include <cstddef>
 #include <cstdint>
