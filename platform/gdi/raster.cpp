@@ -69,23 +69,26 @@ void FillRows(const Target& t, const ClipRect& r, uint32_t colour) {
     FillBlock(RowAt(t, r.left, r.top), t.stride, r.right - r.left, r.bottom - r.top, colour);
 }
 
-void XorRows(const Target& t, const ClipRect& r, uint32_t colour) {
-    if (r.Empty()) return;
-    Touch(t, r);
-    WriteCounts().inverted += Area(r);
-    const int width = r.right - r.left;
-    const Quad pattern = {colour, colour, colour, colour};
-    for (int y = r.top; y < r.bottom; ++y) {
-        uint32_t* row = RowAt(t, r.left, y);
+WIDE_STORES void XorBlock(uint32_t* first, size_t stride, int width, int height, uint32_t colour) {
+    const Octet pattern = {colour, colour, colour, colour, colour, colour, colour, colour};
+    for (int y = 0; y < height; ++y) {
+        uint32_t* const row = first + size_t(y) * stride;
         int x = 0;
-        for (; x + 4 <= width; x += 4) {
-            Quad d;
+        for (; x + 8 <= width; x += 8) {
+            Octet d;
             std::memcpy(&d, row + x, sizeof d);
             d ^= pattern;
             std::memcpy(row + x, &d, sizeof d);
         }
         for (; x < width; ++x) row[x] ^= colour;
     }
+}
+
+void XorRows(const Target& t, const ClipRect& r, uint32_t colour) {
+    if (r.Empty()) return;
+    Touch(t, r);
+    WriteCounts().inverted += Area(r);
+    XorBlock(RowAt(t, r.left, r.top), t.stride, r.right - r.left, r.bottom - r.top, colour);
 }
 
 // A half-open extent starting at `at`; a negative size extends to the other side of it.
