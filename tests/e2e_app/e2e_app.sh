@@ -130,7 +130,16 @@ start_program() {  # [display]
     env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY -u GDK_SCALE DISPLAY="${1:-$DISPLAY}" "${program_env[@]}" "$program" "${program_args[@]}" \
         >"$out/app.stdout" 2>"$out/app.stderr" &
     app_pid=$!
-    win=$(timeout $((15 * slow)) xdotool search --sync --onlyvisible --name "^${caption//./\\.}\$" 2>/dev/null | head -n 1)
+    # Asked again and again rather than once with --sync: xdotool gives up on the first X
+    # error, such as a window of the previous scenario vanishing while it walks the tree.
+    local i
+    win=""
+    for i in $(seq $((150 * slow))); do
+        win=$(xdotool search --onlyvisible --name "^${caption//./\\.}\$" 2>>"$out/xdotool.log" | head -n 1)
+        [ -n "$win" ] && break
+        exited "$app_pid" && break
+        sleep 0.1
+    done
     if [ -z "$win" ]; then
         exited "$app_pid" && fail "the program exited during start-up"
         fail "no visible window titled \"$caption\""
