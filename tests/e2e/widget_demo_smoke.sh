@@ -33,7 +33,7 @@ wait_for() {
     done
 }
 
-Xvfb -displayfd 3 -screen 0 1024x900x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1024x900x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 wait_for "test -s '$work/display'" || fail "Xvfb did not start"
 DISPLAY=":$(head -n1 "$work/display")"

@@ -113,7 +113,7 @@ program_env=()
 start_xvfb() {
     local i
     : >"$out/display"
-    Xvfb -displayfd 3 -screen 0 "${screen_size}x24" -nolisten tcp 3>"$out/display" </dev/null >"$out/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${screen_size}x24" -nolisten tcp -noreset 3>"$out/display" </dev/null >"$out/xvfb.log" 2>&1 &
     xvfb_pid=$!
     for i in $(seq 100); do
         grep -q '^[0-9]' "$out/display" 2>/dev/null && break

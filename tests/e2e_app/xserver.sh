@@ -40,8 +40,10 @@ start() {
     stop
     mkdir -p "$dir"
     : >"$dir/display"
-    # Detached, so that this test ends while the server lives on for the scenarios.
-    setsid Xvfb -displayfd 3 -screen 0 "1024x900x$depth" -nolisten tcp 3>"$dir/display" </dev/null >"$dir/xvfb.log" 2>&1 &
+    # Detached, so that this test ends while the server lives on for the scenarios. A server
+    # left with no client resets itself, and a program connecting meanwhile is turned away;
+    # between two scenarios nobody is connected, so it must not (a desktop's never does).
+    setsid Xvfb -displayfd 3 -screen 0 "1024x900x$depth" -nolisten tcp -noreset 3>"$dir/display" </dev/null >"$dir/xvfb.log" 2>&1 &
     xvfb_pid=$!
     for i in $(seq 100); do
         grep -q '^[0-9]' "$dir/display" 2>/dev/null && break
