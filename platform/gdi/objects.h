@@ -238,7 +238,8 @@ struct Target {
     DrawnSink* sink = nullptr;
 };
 
-// Records that the pixels of `r` (already clipped) are about to change.
+// Records that the pixels of `r` (already clipped) change: before they do, or, for a copy
+// into a window that finds out which rows changed as it goes, right after.
 inline void Touch(const Target& t, const ClipRect& r) {
     if (!t.drawn) return;
     t.drawn->Unite(r);

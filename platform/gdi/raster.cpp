@@ -149,10 +149,10 @@ void ChangedSpan(const uint32_t* dst, const uint32_t* src, int width, int& first
 // sends only what changed. Rows changed a few rows apart are reported together.
 void CopyChangedRows(const Target& d, const Target& s, const ClipRect& r, int64_t shiftX, int64_t shiftY) {
     constexpr int kJoinGap = 4;
+    constexpr int kAhead = 4;  // rows prefetched ahead: the window's memory is rarely in the cache
     const int width = r.right - r.left;
     ClipRect run{0, 0, 0, 0};
     bool open = false;
-    constexpr int kAhead = 4;  // rows: the window's memory is rarely in the cache
     for (int y = r.top; y < r.bottom; ++y) {
         uint32_t* dst = RowAt(d, r.left, y);
         const uint32_t* src = RowAt(s, int(r.left + shiftX), int(y + shiftY));

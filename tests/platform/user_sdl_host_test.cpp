@@ -72,6 +72,23 @@ protected:
         SDL_PushEvent(&e);
     }
 
+    void PushWindowEvent(Uint8 event) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = SDL_GetWindowID(window);
+        e.window.event = event;
+        SDL_PushEvent(&e);
+    }
+
+    void PushMove(int x, int y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = SDL_GetWindowID(window);
+        e.motion.x = x;
+        e.motion.y = y;
+        SDL_PushEvent(&e);
+    }
+
     HWND top;
     SDL_Window* window = nullptr;
 };
@@ -126,24 +143,13 @@ TEST_F(SdlHostTest, StrayTextIsNotTyping) {
 }
 
 TEST_F(SdlHostTest, MouseAndCloseEventsBecomeMessages) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEBUTTONDOWN;
-    e.button.windowID = SDL_GetWindowID(window);
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = SDL_PRESSED;
-    e.button.x = 12;
-    e.button.y = 34;
-    SDL_PushEvent(&e);
+    PushButton(SDL_MOUSEBUTTONDOWN, 12, 34);
     Drain();
     auto downs = Recorded({WM_LBUTTONDOWN});
     ASSERT_EQ(downs.size(), 1u);
     EXPECT_EQ(downs[0].lParam, MAKELPARAM(12, 34));
 
-    SDL_Event close{};
-    close.type = SDL_WINDOWEVENT;
-    close.window.windowID = SDL_GetWindowID(window);
-    close.window.event = SDL_WINDOWEVENT_CLOSE;
-    SDL_PushEvent(&close);
+    PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
     Drain();
     EXPECT_EQ(Recorded({WM_CLOSE}).size(), 1u);
     EXPECT_FALSE(IsWindow(top));
@@ -167,20 +173,11 @@ TEST_F(SdlHostTest, APressIsForgottenWhenTheButtonMayHaveBeenReleasedOutOfSight)
         PushButton(SDL_MOUSEBUTTONDOWN, 12, 34);
         Drain();
         SetCapture(top);  // as a control does when pressed
-        SDL_Event e{};
-        e.type = SDL_WINDOWEVENT;
-        e.window.windowID = SDL_GetWindowID(window);
-        e.window.event = c.event;
-        SDL_PushEvent(&e);
+        PushWindowEvent(c.event);
         Drain();
         EXPECT_EQ(GetCapture(), HWND());
         MessageLog().clear();
-        SDL_Event move{};
-        move.type = SDL_MOUSEMOTION;
-        move.motion.windowID = SDL_GetWindowID(window);
-        move.motion.x = 20;
-        move.motion.y = 40;
-        SDL_PushEvent(&move);
+        PushMove(20, 40);
         Drain();
         auto moves = Recorded({WM_MOUSEMOVE});
         ASSERT_EQ(moves.size(), 1u);

@@ -1,7 +1,7 @@
 #pragma once
 // A glyph table of the program or the browser build, written at build time by
-// tools/glyph_table from the FreeType glyph cache: the cell metrics of every (face, em) and the coverage of every
-// (face, em, rotation, character) the program can draw.
+// tools/glyph_table from the FreeType glyph cache: the cell metrics of every (face, em) and
+// the coverage of every (face, em, rotation, character) the program can draw.
 #include <cstddef>
 #include <cstdint>
 

@@ -1,8 +1,7 @@
 // What the window manager reads about our windows beyond what SDL tells it: a fixed window
 // offers no minimise, maximise or resize, and a dialog is modal to its owner. Also the
 // button releases SDL never saw, and the window mapped again when a window manager minimises
-// it anyway. Kept apart because the X headers define names (Window,
-// Bool) that clash with ours.
+// it anyway. Kept apart because the X headers define names (Window, Bool) that clash with ours.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
