@@ -32,7 +32,7 @@ struct Canvas {
 
 // A window-sized frame and a context drawing into all of it, as a window context does.
 struct Frame {
-    Surface surface{kFrameWidth, kFrameHeight, std::vector<uint32_t>(size_t(kFrameWidth) * kFrameHeight)};
+    Surface surface{kFrameWidth, kFrameHeight, PixelBuffer(size_t(kFrameWidth) * kFrameHeight)};
     HDC dc = gdi::CreateSurfaceDC(&surface, POINT{}, RECT{0, 0, kFrameWidth, kFrameHeight});
     ~Frame() { DeleteDC(dc); }
 };
@@ -68,7 +68,7 @@ void BM_BitBltIntoWindow(benchmark::State& state) {
     const bool changing = state.range(0) != 0;
     Canvas dark(kWidth, kHeight), light(kWidth, kHeight);
     PatBlt(light.dc, 0, 0, kWidth, kHeight, WHITENESS);
-    Surface surface{kFrameWidth, kFrameHeight, std::vector<uint32_t>(size_t(kFrameWidth) * kFrameHeight)};
+    Surface surface{kFrameWidth, kFrameHeight, PixelBuffer(size_t(kFrameWidth) * kFrameHeight)};
     CountingSink sink;
     HDC window = gdi::CreateSurfaceDC(&surface, POINT{}, RECT{0, 0, kFrameWidth, kFrameHeight}, &sink);
     bool lightNext = true;

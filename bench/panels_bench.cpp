@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <new>
 #include <vector>
 
@@ -101,6 +102,8 @@ void EvictCaches() {
 
 // Each cold iteration is one tick after an eviction, which takes milliseconds outside the timing.
 constexpr int kColdIterations = 400;
+// A slept iteration takes the 20 ms of a tick period outside the timing.
+constexpr int kSleptIterations = 150;
 
 void BM_ClockTickCold(benchmark::State& state) {
     EnsureStarted();
@@ -140,5 +143,42 @@ void BM_ClockTickColdBaseline(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * tickbaseline::PixelsOf().Total() * 4);
 }
 BENCHMARK(BM_ClockTickColdBaseline)->Iterations(kColdIterations);
+
+// A tick 20 ms after the last, as the running program ticks: asleep in between, the processor
+// runs other work and loses more than an eviction takes (address translations, branch
+// history, the code), so this is the figure that predicts the program's CPU. Beside it, the
+// same memcpy/memset after the same sleep.
+void SleepOneTickPeriod() {
+    const timespec period{0, 20'000'000};
+    nanosleep(&period, nullptr);
+}
+
+void BM_ClockTickAfterSleep(benchmark::State& state) {
+    EnsureStarted();
+    long iteration = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        KeepResetValues(iteration++);
+        SleepOneTickPeriod();
+        state.ResumeTiming();
+        demoApp.OnClockTick();
+        benchmark::ClobberMemory();
+    }
+    headless::Pump();
+}
+BENCHMARK(BM_ClockTickAfterSleep)->Iterations(kSleptIterations);
+
+void BM_ClockTickAfterSleepBaseline(benchmark::State& state) {
+    tickbaseline::Buffers buffers;
+    for (auto _ : state) {
+        state.PauseTiming();
+        SleepOneTickPeriod();
+        state.ResumeTiming();
+        buffers.Run();
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * tickbaseline::PixelsOf().Total() * 4);
+}
+BENCHMARK(BM_ClockTickAfterSleepBaseline)->Iterations(kSleptIterations);
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/gdi.h"
+
 namespace tickbaseline {
 
 // The buffers a tick touches: the window, the off-screen surfaces and the tape pictures.
@@ -109,7 +111,7 @@ public:
     }
 
 private:
-    std::vector<uint32_t> pixels_[kBuffers];
+    PixelBuffer pixels_[kBuffers];  // the same kind of memory as the surfaces a tick draws in
 };
 
 // Every step stays inside its buffers.

@@ -8,6 +8,27 @@
 
 #include "platform/handles.h"
 
+namespace gdi {
+// Memory for pixel buffers (platform/gdi/pixel_memory.cpp): large ones on huge pages.
+void* AllocatePixelMemory(size_t bytes);
+void FreePixelMemory(void* p, size_t bytes) noexcept;
+size_t PixelMemoryBlocks();  // 2 MB blocks now held, for tests
+
+template <class T>
+struct PixelAllocator {
+    using value_type = T;
+    PixelAllocator() = default;
+    template <class U>
+    PixelAllocator(const PixelAllocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(AllocatePixelMemory(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) noexcept { FreePixelMemory(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const PixelAllocator<U>&) const { return true; }
+};
+}  // namespace gdi
+
+using PixelBuffer = std::vector<uint32_t, gdi::PixelAllocator<uint32_t>>;
+
 // A 32-bit pixel buffer, 0x00RRGGBB words, rows top to bottom. Also the window format.
 // Its size is in device pixels: N x N of them for each logical pixel at device scale N.
 // A window's surface may instead draw straight into memory the display owns (`external`,
@@ -15,7 +36,7 @@
 struct Surface {
     int width = 0;
     int height = 0;
-    std::vector<uint32_t> pixels;
+    PixelBuffer pixels;
     uint32_t* external = nullptr;
     size_t externalStride = 0;  // pixels per row of `external`
 
@@ -215,8 +236,6 @@ RECT DrawnBounds(HDC dc);
 void ReleaseSurfaceContexts(const Surface* target);
 // A bitmap holding a copy of width x height 0x00RRGGBB logical pixels (each one N x N).
 HBITMAP CreateBitmapFromPixels(int width, int height, const uint32_t* pixels);
-// The same from pixels the caller gives up: at scale 1 the bitmap keeps them, with no copy.
-HBITMAP CreateBitmapFromPixels(int width, int height, std::vector<uint32_t>&& pixels);
 // The device pixels of a bitmap, or null for a bad handle.
 const Surface* BitmapSurface(HBITMAP bitmap);
 // The bitmap currently selected into a memory context (null for window contexts).

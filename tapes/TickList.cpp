@@ -1,12 +1,12 @@
 #include "tapes/TickList.h"
 
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 
 void FormatTickText(char (&text)[8], int32_t value) {
-    char wide[16];
-    const int length = std::snprintf(wide, sizeof wide, "%d", int(value));
-    const size_t kept = length < int(sizeof text) ? size_t(length) : sizeof text - 1;
+    char wide[16];  // "%d" of any int32_t fits
+    const size_t length = size_t(std::to_chars(wide, wide + sizeof wide, value).ptr - wide);
+    const size_t kept = length < sizeof text ? length : sizeof text - 1;
     std::memcpy(text, wide, kept);
     text[kept] = '\0';
 }

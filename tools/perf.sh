@@ -9,11 +9,13 @@
 #                                      turn under the same X server, e.g. before and after
 #   PERF_SECONDS=10                    length of each measuring window
 #   PERF_ROUNDS=1                      rounds; programs are interleaved round by round
+#   PERF_SCALES="1 2"                  device scales to measure at
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${PERF_SECONDS:-10}
 rounds=${PERF_ROUNDS:-1}
+scales=${PERF_SCALES:-1 2}
 settle=1.5
 counter_lib=${PERF_FRAME_COUNTER:-$here/build/liborvale_frame_counter.so}
 readonly caption='Quorlan Zeltra Demo v1.14'
@@ -91,7 +93,7 @@ stop() {
 
 : >"$out/rows"
 for round in $(seq "$rounds"); do
-    for scale in 1 2; do
+    for scale in $scales; do
         for program in "${programs[@]}"; do
             name=${program#"$here"/}
             if ! start "$program" "$scale"; then

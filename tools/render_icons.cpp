@@ -26,7 +26,7 @@ const ResourceImage* SourceFor(const std::vector<ResourceImage>& group, int size
 
 Surface Enlarged(const ResourceImage& image, int size) {
     const int factor = size / image.width;
-    Surface out{size, size, std::vector<uint32_t>(size_t(size) * size)};
+    Surface out{size, size, PixelBuffer(size_t(size) * size)};
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x)
             out.pixels[size_t(y) * size + x] = image.pixels[size_t(y / factor) * image.width + x / factor];

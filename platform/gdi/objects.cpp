@@ -348,19 +348,6 @@ HBITMAP CreateBitmapFromPixels(int width, int height, const uint32_t* pixels) {
     return HBITMAP(Registry().bitmaps.Add(std::move(bitmap)));
 }
 
-HBITMAP CreateBitmapFromPixels(int width, int height, std::vector<uint32_t>&& pixels) {
-    if (width < 0 || height < 0 || pixels.size() != size_t(width) * size_t(height)) return HBITMAP();
-    if (Scale() != 1 || width > kMaxBitmapSide || height > kMaxBitmapSide) {
-        return CreateBitmapFromPixels(width, height, pixels.data());
-    }
-    auto bitmap = std::make_unique<Bitmap>();
-    bitmap->surface.width = width;
-    bitmap->surface.height = height;
-    bitmap->surface.pixels = std::move(pixels);
-    for (uint32_t& p : bitmap->surface.pixels) p &= 0x00FFFFFFu;
-    return HBITMAP(Registry().bitmaps.Add(std::move(bitmap)));
-}
-
 const Surface* BitmapSurface(HBITMAP handle) {
     Bitmap* bitmap = Registry().bitmaps.Find(handle.value);
     return bitmap ? &bitmap->surface : nullptr;

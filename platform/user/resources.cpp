@@ -153,7 +153,7 @@ HBITMAP LoadImageA(HINSTANCE instance, ResourceName name, UINT type, int cx, int
     if (!ValidImage(image)) return HBITMAP();
     if (cx > kMaxScaledSide || cy > kMaxScaledSide) return HBITMAP();
     if (cx <= 0 || cy <= 0 || (cx == image.width && cy == image.height)) {
-        return gdi::CreateBitmapFromPixels(image.width, image.height, std::move(image.pixels));
+        return gdi::CreateBitmapFromPixels(image.width, image.height, image.pixels.data());
     }
     // A requested size other than the natural one: nearest-neighbour scaling.
     std::vector<uint32_t> scaled(size_t(cx) * size_t(cy));

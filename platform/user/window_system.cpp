@@ -181,7 +181,7 @@ void DrawIntoDisplayMemory(Surface& fb, uint32_t* pixels, size_t stride) {
     }
     fb.external = pixels;
     fb.externalStride = stride;
-    std::vector<uint32_t>().swap(fb.pixels);
+    PixelBuffer().swap(fb.pixels);
 }
 
 void DrawIntoOwnMemory(Surface& fb, bool keepPicture) {

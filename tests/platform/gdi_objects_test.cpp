@@ -197,7 +197,7 @@ TEST_F(GdiObjects, StockObjectsSurviveDeletionAndConvertOnlyToTheirKind) {
 TEST(GdiSurfaceContext, DrawsIntoExternalMemoryWithItsOwnStride) {
     constexpr int kStride = 7;
     std::vector<uint32_t> display(kStride * 4, 0xABCDEF);
-    Surface window{5, 4, std::vector<uint32_t>(20, 0)};
+    Surface window{5, 4, PixelBuffer(20, 0)};
     window.external = display.data();
     window.externalStride = kStride;
     HDC dc = gdi::CreateSurfaceDC(&window, POINT{0, 0}, RECT{0, 0, 5, 4});
@@ -207,7 +207,7 @@ TEST(GdiSurfaceContext, DrawsIntoExternalMemoryWithItsOwnStride) {
             ASSERT_EQ(display[size_t(y * kStride + x)], x < 5 ? 0u : 0xABCDEFu) << x << "," << y;
         }
     }
-    EXPECT_EQ(window.pixels, std::vector<uint32_t>(20, 0)) << "its own pixels are left alone";
+    EXPECT_EQ(window.pixels, PixelBuffer(20, 0)) << "its own pixels are left alone";
     SetPixel(dc, 4, 3, RGB(1, 2, 3));
     expectPixel(window, 4, 3, SurfaceRgb(1, 2, 3));
     DeleteDC(dc);
@@ -219,7 +219,7 @@ bool IsEmptyRect(const RECT& r) { return r.right <= r.left || r.bottom <= r.top;
 }  // namespace
 
 TEST(GdiSurfaceContext, DrawnBoundsGrowWithEachWriteAndStayInsideTheBounds) {
-    Surface window{40, 30, std::vector<uint32_t>(1200, 0)};
+    Surface window{40, 30, PixelBuffer(1200, 0)};
     HDC dc = gdi::CreateSurfaceDC(&window, POINT{10, 5}, RECT{10, 5, 30, 25});
     auto drawn = [&] {
         RECT r = gdi::DrawnBounds(dc);
@@ -256,7 +256,7 @@ TEST(GdiSurfaceContext, DrawnBoundsGrowWithEachWriteAndStayInsideTheBounds) {
 
 // A window context draws into part of a larger surface, with its own origin.
 TEST(GdiSurfaceContext, TranslatesByTheOriginAndStaysInsideItsBounds) {
-    Surface window{20, 10, std::vector<uint32_t>(200, 0x123456)};
+    Surface window{20, 10, PixelBuffer(200, 0x123456)};
     HDC dc = gdi::CreateSurfaceDC(&window, POINT{5, 2}, RECT{5, 2, 12, 8});
     ASSERT_TRUE(dc);
     EXPECT_FALSE(gdi::SelectedBitmap(dc));
@@ -301,8 +301,8 @@ TEST(GdiSurfaceContext, TranslatesByTheOriginAndStaysInsideItsBounds) {
 // A surface about to be freed takes its contexts with it; other contexts stay.
 TEST(GdiSurfaceContext, ReleasingASurfaceDeletesItsContexts) {
     const int before = gdi::LiveObjects().contexts;
-    auto doomed = std::make_unique<Surface>(Surface{4, 4, std::vector<uint32_t>(16)});
-    Surface kept{4, 4, std::vector<uint32_t>(16)};
+    auto doomed = std::make_unique<Surface>(Surface{4, 4, PixelBuffer(16)});
+    Surface kept{4, 4, PixelBuffer(16)};
     HDC a = gdi::CreateSurfaceDC(doomed.get(), POINT{}, RECT{0, 0, 4, 4});
     HDC b = gdi::CreateSurfaceDC(doomed.get(), POINT{1, 1}, RECT{1, 1, 3, 3});
     HDC c = gdi::CreateSurfaceDC(&kept, POINT{}, RECT{0, 0, 4, 4});

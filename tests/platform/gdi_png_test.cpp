@@ -30,7 +30,7 @@ uint32_t SlowCrc(const std::string& bytes) {
 
 struct Decoded {
     uint32_t width = 0, height = 0;
-    std::vector<uint32_t> pixels;  // 0x00RRGGBB
+    PixelBuffer pixels;  // 0x00RRGGBB
 };
 
 // Walks the chunks (signature, checksums, an 8-bit RGB header, IEND last), then decodes.
@@ -89,7 +89,7 @@ TEST(GdiPng, WritesEveryPixelAsRgbWithValidChecksums) {
 }
 
 TEST(GdiPng, LargePicturesComeBackPixelForPixel) {
-    Surface big{300, 200, std::vector<uint32_t>(300 * 200)};
+    Surface big{300, 200, PixelBuffer(300 * 200)};
     for (size_t i = 0; i < big.pixels.size(); ++i) big.pixels[i] = uint32_t(i * 77) & 0xFFFFFF;
     const Decoded d = Read(WriteAndLoad(big));
     EXPECT_EQ(d.width, 300u);
@@ -99,7 +99,7 @@ TEST(GdiPng, LargePicturesComeBackPixelForPixel) {
 
 // A flat picture must shrink far below its 3 bytes a pixel, as window pictures mostly are.
 TEST(GdiPng, FlatPicturesAreCompressed) {
-    const Surface flat{744, 805, std::vector<uint32_t>(744 * 805, 0xE6E6E6)};
+    const Surface flat{744, 805, PixelBuffer(744 * 805, 0xE6E6E6)};
     const std::string file = WriteAndLoad(flat);
     EXPECT_LT(file.size(), 744u * 805u * 3u / 100u);
     EXPECT_EQ(Read(file).pixels, flat.pixels);
@@ -111,12 +111,12 @@ TEST(GdiPng, WritesOnlyTheWidthOfExternalRows) {
     Surface view{2, 2, {}};
     view.external = rows.data();
     view.externalStride = 3;
-    EXPECT_EQ(Read(WriteAndLoad(view)).pixels, (std::vector<uint32_t>{0x010203, 0x040506, 0x070809, 0x0A0B0C}));
+    EXPECT_EQ(Read(WriteAndLoad(view)).pixels, (PixelBuffer{0x010203, 0x040506, 0x070809, 0x0A0B0C}));
 }
 
 TEST(GdiPng, RefusesEmptyOrInconsistentSurfaces) {
     EXPECT_FALSE(WritePng(Surface{}, "/tmp/never.png"));
-    EXPECT_FALSE(WritePng(Surface{4, 4, std::vector<uint32_t>(3)}, "/tmp/never.png"));
+    EXPECT_FALSE(WritePng(Surface{4, 4, PixelBuffer(3)}, "/tmp/never.png"));
     EXPECT_FALSE(WritePng(Surface{1, 1, {0}}, nullptr));
     EXPECT_FALSE(WritePng(Surface{1, 1, {0}}, "/nonexistent-directory/x.png"));
 }

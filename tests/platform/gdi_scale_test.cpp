@@ -142,25 +142,6 @@ TEST(GdiScale, BitmapsFromPixelsRepeatEachPixel) {
     DeleteObject(bitmap);
 }
 
-// Pixels handed over give the same bitmap as pixels copied, at every scale.
-TEST(GdiScale, BitmapsFromHandedOverPixelsMatchCopies) {
-    const std::vector<uint32_t> pixels = {0x112233, 0x445566, 0xFF778899, 0xAABBCC, 0x01000000, 0xFFFFFF};
-    for (int scale : {1, 2}) {
-        ScaleScope scope(scale);
-        HBITMAP copied = gdi::CreateBitmapFromPixels(3, 2, pixels.data());
-        HBITMAP handed = gdi::CreateBitmapFromPixels(3, 2, std::vector<uint32_t>(pixels));
-        const Surface* a = gdi::BitmapSurface(copied);
-        const Surface* b = gdi::BitmapSurface(handed);
-        ASSERT_TRUE(a && b) << "scale " << scale;
-        EXPECT_EQ(b->width, a->width) << "scale " << scale;
-        EXPECT_EQ(b->height, a->height) << "scale " << scale;
-        EXPECT_EQ(b->pixels, a->pixels) << "scale " << scale;
-        DeleteObject(copied);
-        DeleteObject(handed);
-    }
-    EXPECT_FALSE(gdi::CreateBitmapFromPixels(3, 2, std::vector<uint32_t>(5)));  // fewer pixels than the size
-}
-
 // What the caller measures is logical at every scale: text metrics, extents, drawn bounds.
 TEST(GdiScale, MetricsAndBoundsStayLogical) {
     struct Measured {

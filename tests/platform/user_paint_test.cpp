@@ -257,7 +257,7 @@ TEST(FramebufferMemory, GivingUpAndTakingBackTheOwnBufferKeepsThePicture) {
         display[5] = 99;
         win::DrawIntoOwnMemory(fb, keep);
         EXPECT_EQ(fb.external, nullptr);
-        const std::vector<uint32_t> expected = keep ? std::vector<uint32_t>{1, 2, 3, 4, 99, 6} : std::vector<uint32_t>(6, 0);
+        const PixelBuffer expected = keep ? PixelBuffer{1, 2, 3, 4, 99, 6} : PixelBuffer(6, 0);
         EXPECT_EQ(fb.pixels, expected) << (keep ? "kept" : "black");
     }
 }
