@@ -102,7 +102,7 @@ void EvictCaches() {
 
 // Each cold iteration is one tick after an eviction, which takes milliseconds outside the timing.
 constexpr int kColdIterations = 400;
-// A slept iteration takes the 20 ms of a tick period outside the timing.
+// A slept iteration takes two tick periods of 20 ms.
 constexpr int kSleptIterations = 150;
 
 void BM_ClockTickCold(benchmark::State& state) {
@@ -144,41 +144,61 @@ void BM_ClockTickColdBaseline(benchmark::State& state) {
 }
 BENCHMARK(BM_ClockTickColdBaseline)->Iterations(kColdIterations);
 
-// A tick 20 ms after the last, as the running program ticks: asleep in between, the processor
-// runs other work and loses more than an eviction takes (address translations, branch
-// history, the code), so this is the figure that predicts the program's CPU. Beside it, the
-// same memcpy/memset after the same sleep.
-void SleepOneTickPeriod() {
-    const timespec period{0, 20'000'000};
-    nanosleep(&period, nullptr);
+// The tick and its baseline in alternation, each after the same preparation, so that the load
+// other tenants of a shared machine put on it falls on both alike: the separate figures above
+// move by a third from run to run there, the ratio of these medians by a few hundredths. After
+// a 20 ms sleep, as the running program ticks, the processor has run other work in between
+// and lost more than an eviction takes (address translations, branch history, the code): that
+// figure is the one that predicts the program's CPU.
+enum class Before { Nothing, Eviction, TickPeriodAsleep };
+
+void Prepare(Before before) {
+    if (before == Before::Eviction) EvictCaches();
+    if (before == Before::TickPeriodAsleep) {
+        const timespec period{0, 20'000'000};
+        nanosleep(&period, nullptr);
+    }
 }
 
-void BM_ClockTickAfterSleep(benchmark::State& state) {
+template <class Work>
+int64_t NanosecondsOf(Work&& work) {
+    timespec a, b;
+    clock_gettime(CLOCK_MONOTONIC, &a);
+    work();
+    benchmark::ClobberMemory();
+    clock_gettime(CLOCK_MONOTONIC, &b);
+    return int64_t(b.tv_sec - a.tv_sec) * 1'000'000'000 + (b.tv_nsec - a.tv_nsec);
+}
+
+double Median(std::vector<int64_t> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+    return double(v[v.size() / 2]);
+}
+
+void TickAgainstBaseline(benchmark::State& state, Before before) {
     EnsureStarted();
+    tickbaseline::Buffers buffers;
+    std::vector<int64_t> tick, baseline;
     long iteration = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         KeepResetValues(iteration++);
-        SleepOneTickPeriod();
-        state.ResumeTiming();
-        demoApp.OnClockTick();
-        benchmark::ClobberMemory();
+        Prepare(before);
+        tick.push_back(NanosecondsOf([] { demoApp.OnClockTick(); }));
+        Prepare(before);
+        baseline.push_back(NanosecondsOf([&] { buffers.Run(); }));
     }
+    state.counters["tick_us"] = Median(tick) / 1000;
+    state.counters["baseline_us"] = Median(baseline) / 1000;
+    state.counters["ratio"] = Median(tick) / std::max(1.0, Median(baseline));
     headless::Pump();
 }
-BENCHMARK(BM_ClockTickAfterSleep)->Iterations(kSleptIterations);
 
-void BM_ClockTickAfterSleepBaseline(benchmark::State& state) {
-    tickbaseline::Buffers buffers;
-    for (auto _ : state) {
-        state.PauseTiming();
-        SleepOneTickPeriod();
-        state.ResumeTiming();
-        buffers.Run();
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * tickbaseline::PixelsOf().Total() * 4);
-}
-BENCHMARK(BM_ClockTickAfterSleepBaseline)->Iterations(kSleptIterations);
+void BM_ClockTickPaired(benchmark::State& state) { TickAgainstBaseline(state, Before::Nothing); }
+BENCHMARK(BM_ClockTickPaired)->Iterations(3000);
+void BM_ClockTickPairedCold(benchmark::State& state) { TickAgainstBaseline(state, Before::Eviction); }
+BENCHMARK(BM_ClockTickPairedCold)->Iterations(kColdIterations / 2);
+void BM_ClockTickPairedAfterSleep(benchmark::State& state) { TickAgainstBaseline(state, Before::TickPeriodAsleep); }
+BENCHMARK(BM_ClockTickPairedAfterSleep)->Iterations(kSleptIterations);
 
 }  // namespace
