@@ -4,7 +4,9 @@
 // more are therefore carved from 2 MB blocks, aligned and advised for huge pages, so that a few
 // translations cover them all; smaller ones come from the heap. A buffer larger than a block
 // gets a mapping of its own. A block goes back to the system with its last buffer. Where the
-// kernel has no transparent huge pages the blocks are ordinary memory.
+// kernel has no transparent huge pages the blocks are ordinary memory. In a sanitizer build
+// the free space of a block and a zone after each buffer are poisoned, so that an overrun is
+// still reported as it is on the heap.
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
@@ -14,6 +16,7 @@
 #include "platform/gdi.h"
 
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sanitizer/asan_interface.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #define ORVALE_PIXEL_BLOCKS 1
@@ -27,6 +30,11 @@ constexpr size_t kSmallest = 16 * 1024;  // below this a buffer is cheaper on th
 #ifdef ORVALE_PIXEL_BLOCKS
 constexpr size_t kBlock = 2 * 1024 * 1024;
 constexpr size_t kGranule = 64;  // every buffer starts on a cache line
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kRedZone = kGranule;
+#else
+constexpr size_t kRedZone = 0;
+#endif
 
 size_t RoundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
 
@@ -57,6 +65,7 @@ struct Block {
         auto span = std::find_if(free.begin(), free.end(), [&](const Span& s) { return s.size >= bytes; });
         if (span == free.end()) return nullptr;
         char* const p = base + span->offset;
+        ASAN_UNPOISON_MEMORY_REGION(p, bytes - kRedZone);
         span->offset += bytes;
         span->size -= bytes;
         if (span->size == 0) free.erase(span);
@@ -64,6 +73,7 @@ struct Block {
     }
 
     void Give(size_t offset, size_t bytes) {
+        ASAN_POISON_MEMORY_REGION(base + offset, bytes);
         auto next = std::lower_bound(free.begin(), free.end(), offset, [](const Span& s, size_t o) { return s.offset < o; });
         if (next != free.begin() && std::prev(next)->offset + std::prev(next)->size == offset) {
             --next;
@@ -96,7 +106,9 @@ void* TakeFromBlocks(size_t bytes) {
     const std::lock_guard<std::mutex> held(pool.lock);
     for (Block& block : pool.blocks)
         if (void* p = block.Take(bytes)) return p;
-    pool.blocks.push_back(Block{MapAligned(kBlock), {Span{0, kBlock}}});
+    char* const base = MapAligned(kBlock);
+    ASAN_POISON_MEMORY_REGION(base, kBlock);
+    pool.blocks.push_back(Block{base, {Span{0, kBlock}}});
     return pool.blocks.back().Take(bytes);
 }
 
@@ -109,12 +121,15 @@ void GiveToBlocks(void* p, size_t bytes) {
     if (block == pool.blocks.end()) std::abort();  // not ours: freeing it would corrupt memory
     block->Give(size_t(at - block->base), bytes);
     if (block->Empty()) {
+        ASAN_UNPOISON_MEMORY_REGION(block->base, kBlock);  // the next mapping there starts clean
         munmap(block->base, kBlock);
         pool.blocks.erase(block);
     }
 }
 
 size_t MappingSize(size_t bytes) { return RoundUp(bytes, size_t(sysconf(_SC_PAGESIZE))); }
+// What a buffer takes of a block, or more than a block for one that needs its own mapping.
+size_t Carved(size_t bytes) { return RoundUp(bytes, kGranule) + kRedZone; }
 #endif
 
 }  // namespace
@@ -122,8 +137,12 @@ size_t MappingSize(size_t bytes) { return RoundUp(bytes, size_t(sysconf(_SC_PAGE
 void* AllocatePixelMemory(size_t bytes) {
     if (bytes < kSmallest) return ::operator new(bytes);
 #ifdef ORVALE_PIXEL_BLOCKS
-    if (bytes > kBlock) return MapAligned(MappingSize(bytes));
-    return TakeFromBlocks(RoundUp(bytes, kGranule));
+    if (Carved(bytes) > kBlock) {
+        char* const p = MapAligned(MappingSize(bytes));
+        ASAN_POISON_MEMORY_REGION(p + bytes, MappingSize(bytes) - bytes);
+        return p;
+    }
+    return TakeFromBlocks(Carved(bytes));
 #else
     return ::operator new(bytes);
 #endif
@@ -133,11 +152,12 @@ void FreePixelMemory(void* p, size_t bytes) noexcept {
     if (!p) return;
     if (bytes < kSmallest) return ::operator delete(p);
 #ifdef ORVALE_PIXEL_BLOCKS
-    if (bytes > kBlock) {
+    if (Carved(bytes) > kBlock) {
+        ASAN_UNPOISON_MEMORY_REGION(p, MappingSize(bytes));
         munmap(p, MappingSize(bytes));
         return;
     }
-    GiveToBlocks(p, RoundUp(bytes, kGranule));
+    GiveToBlocks(p, Carved(bytes));
 #else
     ::operator delete(p);
 #endif

@@ -98,4 +98,17 @@ TEST(PixelMemory, RandomAllocationsNeverOverlap) {
     EXPECT_EQ(gdi::PixelMemoryBlocks(), 0u);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// Buffers carved from a block are checked as heap buffers are: a write past the end is caught.
+TEST(PixelMemoryDeathTest, TheSanitizerCatchesAWritePastABuffer) {
+    EXPECT_DEATH(
+        {
+            PixelBuffer buffer(64 * kKB / 4);
+            volatile uint32_t* end = buffer.data() + buffer.size();
+            *end = 1;
+        },
+        "use-after-poison");
+}
+#endif
+
 }  // namespace
