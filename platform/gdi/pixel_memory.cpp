@@ -1,6 +1,6 @@
-// Pixel memory for surfaces. A clock tick reads and writes about 1.5 MB of bitmaps after 20 ms
-// asleep, when the processor's address translations for them are gone; in 4 KB pages that is
-// hundreds of page walks a tick, each of two levels in a virtual machine. Buffers of 16 KB or
+// Pixel memory for surfaces. A clock tick draws in about 1.5 MB of bitmaps 20 ms after the last,
+// when the processor's address translations for them are gone; in 4 KB pages that is hundreds
+// of page walks a tick, each of two levels in a virtual machine. Buffers of 16 KB or
 // more are therefore carved from 2 MB blocks, aligned and advised for huge pages, so that a few
 // translations cover them all; smaller ones come from the heap. A buffer larger than a block
 // gets a mapping of its own. A block goes back to the system with its last buffer. Where the
