@@ -128,7 +128,7 @@ TEST(TickText, FormatsAndCutsToSevenCharacters) {
         const char* text;
     };
     for (const Case c : {Case{0, "0"}, {-40, "-40"}, {55500, "55500"}, {1234567, "1234567"}, {-1234567, "-123456"},
-                         {2147483647, "2147483"}}) {
+                         {2147483647, "2147483"}, {-2147483647 - 1, "-214748"}}) {
         char text[8];
         std::memset(text, 'x', sizeof text);
         FormatTickText(text, c.value);
