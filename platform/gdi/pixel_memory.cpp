@@ -25,9 +25,8 @@
 namespace gdi {
 namespace {
 
-constexpr size_t kSmallest = 16 * 1024;  // below this a buffer is cheaper on the heap
-
 #ifdef ORVALE_PIXEL_BLOCKS
+constexpr size_t kSmallest = 16 * 1024;  // below this a buffer is cheaper on the heap
 constexpr size_t kBlock = 2 * 1024 * 1024;
 constexpr size_t kGranule = 64;  // every buffer starts on a cache line
 #if defined(__SANITIZE_ADDRESS__)
@@ -135,32 +134,28 @@ size_t Carved(size_t bytes) { return RoundUp(bytes, kGranule) + kRedZone; }
 }  // namespace
 
 void* AllocatePixelMemory(size_t bytes) {
-    if (bytes < kSmallest) return ::operator new(bytes);
 #ifdef ORVALE_PIXEL_BLOCKS
-    if (Carved(bytes) > kBlock) {
+    if (bytes >= kSmallest && Carved(bytes) > kBlock) {
         char* const p = MapAligned(MappingSize(bytes));
         ASAN_POISON_MEMORY_REGION(p + bytes, MappingSize(bytes) - bytes);
         return p;
     }
-    return TakeFromBlocks(Carved(bytes));
-#else
-    return ::operator new(bytes);
+    if (bytes >= kSmallest) return TakeFromBlocks(Carved(bytes));
 #endif
+    return ::operator new(bytes);
 }
 
-void FreePixelMemory(void* p, size_t bytes) noexcept {
+void FreePixelMemory(void* p, [[maybe_unused]] size_t bytes) noexcept {
     if (!p) return;
-    if (bytes < kSmallest) return ::operator delete(p);
 #ifdef ORVALE_PIXEL_BLOCKS
-    if (Carved(bytes) > kBlock) {
+    if (bytes >= kSmallest && Carved(bytes) > kBlock) {
         ASAN_UNPOISON_MEMORY_REGION(p, MappingSize(bytes));
         munmap(p, MappingSize(bytes));
         return;
     }
-    GiveToBlocks(p, Carved(bytes));
-#else
-    ::operator delete(p);
+    if (bytes >= kSmallest) return GiveToBlocks(p, Carved(bytes));
 #endif
+    ::operator delete(p);
 }
 
 size_t PixelMemoryBlocks() {
