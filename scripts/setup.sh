@@ -43,6 +43,16 @@ lintian
 desktop-file-utils
 appstream
 man-db
+flightgear
+sway
+grim
+wtype
+weston
+libdecor-0-plugin-1-cairo
+librsvg2-bin
+python3
+python3-scipy
+python3-matplotlib
 "
 
 case "${1:-run}" in
