@@ -1,5 +1,6 @@
 // Reads the command line, starts the SDL host at the chosen scale, registers the program's
 // resources and runs WinMain.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -19,6 +20,9 @@ int main(int argc, char** argv) {
         case CommandLine::Action::Fail: std::fprintf(stderr, "%s\n", line.error.c_str()); return kExitUsage;
         case CommandLine::Action::Run: break;
     }
+    // A display or a flight-data socket whose peer went away must fail a write with EPIPE,
+    // which the program reports, instead of killing it silently.
+    std::signal(SIGPIPE, SIG_IGN);
     gdi::SetDeviceScale(ChooseScale(line, std::getenv("GDK_SCALE")));
     std::string reason;
     if (!host::StartSdl(&reason)) {

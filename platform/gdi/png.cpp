@@ -1,6 +1,8 @@
 // PNG output through libpng: 8-bit RGB, compressed.
 #include "platform/gdi/png.h"
 
+#include "platform/gdi/whole_file.h"
+
 #include <png.h>
 
 #include <vector>
@@ -25,7 +27,12 @@ bool WritePng(const Surface& surface, const char* path) {
     image.width = png_uint_32(surface.width);
     image.height = png_uint_32(surface.height);
     image.format = PNG_FORMAT_RGB;
-    const bool ok = png_image_write_to_file(&image, path, 0, rgb.data(), png_int_32(rowBytes), nullptr) != 0;
+    // Encoded in memory first, so a failed write leaves an existing file untouched.
+    png_alloc_size_t size = 0;
+    bool ok = png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), png_int_32(rowBytes), nullptr) != 0;
+    std::vector<png_byte> encoded(ok ? size : 0);
+    ok = ok && png_image_write_to_memory(&image, encoded.data(), &size, 0, rgb.data(), png_int_32(rowBytes),
+                                         nullptr) != 0;
     png_image_free(&image);
-    return ok;
+    return ok && ReplaceFileContents(path, encoded.data(), size);
 }

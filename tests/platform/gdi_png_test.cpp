@@ -1,6 +1,11 @@
 // The PNG writer's output read back: chunk structure, checksums, compression and the pixels.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +15,7 @@
 #include <vector>
 
 #include "platform/gdi/png.h"
+#include "platform/gdi/whole_file.h"
 
 namespace {
 
@@ -119,6 +125,40 @@ TEST(GdiPng, RefusesEmptyOrInconsistentSurfaces) {
     EXPECT_FALSE(WritePng(Surface{4, 4, PixelBuffer(3)}, "/tmp/never.png"));
     EXPECT_FALSE(WritePng(Surface{1, 1, {0}}, nullptr));
     EXPECT_FALSE(WritePng(Surface{1, 1, {0}}, "/nonexistent-directory/x.png"));
+}
+
+// A write that fails part-way (here: the file-size limit of a full disk or a quota) must leave
+// the file that was there before whole, and no temporary file beside it.
+TEST(GdiPng, AFailedWriteKeepsTheOldFile) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("orvale-png-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string target = (folder / "keep.png").string();
+    const std::string before(4096, 'k');
+    std::ofstream(target, std::ios::binary) << before;
+    const Surface noisy = [] {
+        Surface s{400, 400, PixelBuffer(400 * 400)};
+        uint32_t x = 12345;
+        for (uint32_t& p : s.pixels) p = (x = x * 1103515245u + 12345u) >> 8;
+        return s;
+    }();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{20 * 1024, 20 * 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const bool png = WritePng(noisy, target.c_str());
+        const std::string big(64 * 1024, 'x');
+        const bool raw = ReplaceFileContents(target.c_str(), big.data(), big.size());
+        _exit(png || raw ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a write past the limit reported success";
+    std::ifstream in(target, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << "a temporary file was left behind";
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/gdi/whole_file.h"
+
 namespace tooling {
 
 namespace {
@@ -24,14 +26,6 @@ bool ReadFile(const char* path, std::string* bytes) {
         return false;
     bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return true;
-}
-
-bool WriteFile(const char* path, const uint8_t* bytes, size_t size) {
-    std::FILE* file = std::fopen(path, "wb");
-    if (!file)
-        return false;
-    const bool written = std::fwrite(bytes, 1, size, file) == size;
-    return std::fclose(file) == 0 && written;
 }
 
 }  // namespace
@@ -131,7 +125,7 @@ bool WebpAnimationWriter::Finish(const char* path) {
     if (!WebPAnimEncoderAdd(encoder_.get(), nullptr, timestampMs_, nullptr) ||
         !WebPAnimEncoderAssemble(encoder_.get(), &data))
         problem_ = std::string("cannot assemble the animation: ") + WebPAnimEncoderGetError(encoder_.get());
-    else if (!WriteFile(path, data.bytes, data.size))
+    else if (!ReplaceFileContents(path, data.bytes, data.size))
         problem_ = std::string("cannot write ") + path;
     WebPDataClear(&data);
     return problem_.empty();
