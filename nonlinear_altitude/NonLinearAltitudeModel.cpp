@@ -19,6 +19,9 @@ constexpr int kNearGroundAltitude = 1150;
 constexpr int kMarkerAltitude = 18000;
 // Above this every integer quantity of the scale (2 x A at most) still fits an int.
 constexpr float kMaxAltitude = 1e9f;
+// Two labels of different values closer than this print into each other: the label font's
+// digits are 9 rows tall, and one row of tape between them keeps both readable.
+constexpr int kMinLabelPitch = 10;
 
 bool IsMultiple(int v, int of) { return v % of == 0; }
 
@@ -154,6 +157,50 @@ void AppendScaleLabels(const ScaleLabeller& labels, int band) {
     }
 }
 
+// How round a label's value is: 5000 has three trailing zeros, 4500 two.
+int TrailingZeros(int value) {
+    if (value == 0)
+        return 10;
+    int zeros = 0;
+    for (; value % 10 == 0; value /= 10)
+        ++zeros;
+    return zeros;
+}
+
+bool Overprints(const TickEntry& a, const TickEntry& b) {
+    return a.kind == NonLinearAltitudeModel::kScaleLabel && a.value != b.value && std::abs(a.y - b.y) < kMinLabelPitch;
+}
+
+// Leaves no two compressed-zone labels that print into each other: of two, the rounder value
+// stays (on a tie, the one listed first). The same value listed twice is left alone.
+void DropOverprintedLabels(TickList& ticks) {
+    TickList::Node* const end = ticks.Sentinel();
+    for (TickList::Node* node = end->next; node != end;) {
+        const TickEntry& label = node->entry;
+        if (label.kind != NonLinearAltitudeModel::kScaleLabel) {
+            node = node->next;
+            continue;
+        }
+        bool rounder = true;  // than every earlier label it would print into
+        bool overprints = false;
+        for (TickList::Node* kept = end->next; kept != node; kept = kept->next) {
+            if (Overprints(kept->entry, label)) {
+                overprints = true;
+                rounder = rounder && TrailingZeros(label.value) > TrailingZeros(kept->entry.value);
+            }
+        }
+        if (!overprints) {
+            node = node->next;
+        } else if (!rounder) {
+            node = ticks.Erase(node);
+        } else {
+            for (TickList::Node* kept = end->next; kept != node;)
+                kept = Overprints(kept->entry, label) ? ticks.Erase(kept) : kept->next;
+            node = node->next;
+        }
+    }
+}
+
 }  // namespace
 
 int NonLinearAltitudeModel::LabelBand(int a) {
@@ -231,4 +278,5 @@ void NonLinearAltitudeModel::Update(float altitude) {
         markerY = c + h + z + CompressedRows(std::abs(kMarkerAltitude - zn.lo), zn.kDown);
 
     AppendScaleLabels(ScaleLabeller{out, zn, a, vTop}, band);
+    DropOverprintedLabels(ticks);
 }

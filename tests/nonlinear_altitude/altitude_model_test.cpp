@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {{17900, 200, ""}, {17800, 214, "17800"}, {17700, 228, ""}, {17600, 242, "17600"}, {17500, 256, ""},
                  {17400, 270, "17400"}},
                 Labels({{5000, 341}, {10000, 324}, {15000, 299}, {20000, 69}, {25000, 41}, {30000, 23}, {35000, 9},
-                        {16000, 291}, {20000, 69}}),
+                        {20000, 69}}),
                 0, 362, 151},
         // Band 5: the last of the upper run lies above the scale top's row.
         Example{29500,
@@ -156,7 +156,7 @@ TEST_F(AltitudeTape, LabelledValuesOfEachBand) {
         {1000, Labels({{20000, 6}, {15000, 19}, {10000, 35}, {5000, 57}, {2000, 81}})},
         {3000, Labels({{20000, 6}, {15000, 21}, {10000, 40}, {5000, 69}, {4000, 80}, {500, 345}, {1000, 334},
                        {2000, 305}, {2000, 305}})},
-        {4000, Labels({{20000, 6}, {15000, 22}, {10000, 42}, {5000, 80}, {5000, 80}, {500, 348}, {1000, 341},
+        {4000, Labels({{20000, 6}, {15000, 22}, {10000, 42}, {5000, 80}, {5000, 80}, {1000, 341},
                        {2000, 324}, {3000, 299}, {3000, 299}})},
         {9999, Labels({{20000, 6}, {15000, 34}, {11000, 75}, {2000, 345}, {5000, 327}, {9000, 286}})},
         {10000, Labels({{5000, 327}, {15000, 34}, {20000, 6}, {8000, 301}, {12000, 60}})},
@@ -169,6 +169,43 @@ TEST_F(AltitudeTape, LabelledValuesOfEachBand) {
     for (const Case& c : cases) {
         tape.Update(float(c.altitude));
         EXPECT_EQ(OfKind(tape, NonLinearAltitudeModel::kScaleLabel), c.labels) << c.altitude;
+    }
+}
+
+// Two labels of different values under ten rows apart print into one blob. Each range below
+// printed such a pair; of the two, the rounder value stays (on a tie, the one listed first).
+TEST_F(AltitudeTape, NoTwoLabelsPrintIntoEachOther) {
+    struct Range {
+        int from, to;
+        int kept, dropped;  // at `from`
+    };
+    const Range ranges[] = {
+        {2490, 2689, 5000, 4000},   {3230, 4999, 1000, 500},    {4850, 4999, 1000, 500},
+        {11490, 12051, 15000, 14000}, {16330, 16429, 15000, 14000}, {17330, 18429, 15000, 16000},
+    };
+    auto labelled = [&](int value) {
+        for (const TickEntry& e : tape.ticks) {
+            if (e.kind == NonLinearAltitudeModel::kScaleLabel && e.value == value)
+                return true;
+        }
+        return false;
+    };
+    for (const Range& r : ranges) {
+        tape.Update(float(r.from));
+        EXPECT_TRUE(labelled(r.kept)) << r.from << " ft: " << r.kept;
+        EXPECT_FALSE(labelled(r.dropped)) << r.from << " ft: " << r.dropped;
+        for (int a = r.from; a <= r.to; ++a) {
+            tape.Update(float(a));
+            const TickRows labels = OfKind(tape, NonLinearAltitudeModel::kScaleLabel);
+            for (size_t i = 0; i < labels.size(); ++i) {
+                for (size_t j = i + 1; j < labels.size(); ++j) {
+                    if (labels[i].value == labels[j].value)
+                        continue;
+                    EXPECT_GE(std::abs(labels[i].y - labels[j].y), 10)
+                        << a << " ft: " << labels[i].value << " and " << labels[j].value;
+                }
+            }
+        }
     }
 }
 
