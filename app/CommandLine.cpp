@@ -15,6 +15,12 @@ namespace {
 
 constexpr int kScaleOption = 256;
 constexpr int kVersionOption = 257;
+constexpr int kFlightGearOption = 258;
+constexpr int kXPlaneOption = 259;
+constexpr int kListenOption = 260;
+constexpr int kInstrumentsOption = 261;
+constexpr int kReplayOption = 262;
+constexpr int kRecordOption = 263;
 
 // A whole number 1..kMaxDeviceScale, else 0.
 int ParseScale(const char* text) {
@@ -24,11 +30,28 @@ int ParseScale(const char* text) {
     return *end == '\0' && value >= 1 && value <= gdi::kMaxDeviceScale ? int(value) : 0;
 }
 
+// A UDP port 1..65535, else 0.
+int ParsePort(const char* text) {
+    if (!text || *text < '0' || *text > '9') return 0;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    return *end == '\0' && value >= 1 && value <= 65535 ? int(value) : 0;
+}
+
 CommandLine Failure(std::string what) {
     CommandLine line;
     line.action = CommandLine::Action::Fail;
-    line.error = "orvale: " + what + "; try 'orvale --help'";
+    line.error = Printable("orvale: " + what + "; try 'orvale --help'");
     return line;
+}
+
+// The source options exclude each other; --listen needs a live source.
+std::string SourceConflict(const CommandLine& line, int sourceCount, bool listenGiven) {
+    using Kind = sources::FeedOptions::Kind;
+    if (sourceCount > 1) return "--flightgear, --xplane and --replay exclude each other";
+    if (listenGiven && line.feed.kind != Kind::FlightGear && line.feed.kind != Kind::XPlane)
+        return "--listen needs --flightgear or --xplane";
+    return "";
 }
 
 }  // namespace
@@ -38,9 +61,24 @@ CommandLine ParseCommandLine(int argc, char** argv) {
         {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, kVersionOption},
         {"scale", required_argument, nullptr, kScaleOption},
+        {"flightgear", optional_argument, nullptr, kFlightGearOption},
+        {"xplane", optional_argument, nullptr, kXPlaneOption},
+        {"listen", required_argument, nullptr, kListenOption},
+        {"instruments", no_argument, nullptr, kInstrumentsOption},
+        {"replay", required_argument, nullptr, kReplayOption},
+        {"record", required_argument, nullptr, kRecordOption},
         {nullptr, 0, nullptr, 0},
     };
+    using Kind = sources::FeedOptions::Kind;
     CommandLine line;
+    int sourceCount = 0;
+    bool listenGiven = false;
+    auto live = [&](Kind kind, int defaultPort) {
+        ++sourceCount;
+        line.feed.kind = kind;
+        line.feed.port = optarg ? ParsePort(optarg) : defaultPort;
+        return line.feed.port != 0;
+    };
     opterr = 0;  // the messages are ours
     optind = 0;  // a full restart of getopt's scan, so it can parse more than once
     for (;;) {
@@ -57,6 +95,25 @@ CommandLine ParseCommandLine(int argc, char** argv) {
                 line.scale = ParseScale(optarg);
                 if (line.scale == 0) return Failure("invalid scale '" + std::string(optarg) + "' (a whole number 1..4)");
                 break;
+            case kFlightGearOption:
+                if (!live(Kind::FlightGear, sources::kFlightGearPort))
+                    return Failure("invalid port '" + std::string(optarg) + "' (1..65535)");
+                break;
+            case kXPlaneOption:
+                if (!live(Kind::XPlane, sources::kXPlanePort))
+                    return Failure("invalid port '" + std::string(optarg) + "' (1..65535)");
+                break;
+            case kListenOption:
+                line.feed.listen = optarg;
+                listenGiven = true;
+                break;
+            case kInstrumentsOption: line.feed.reading = sources::Reading::Instruments; break;
+            case kReplayOption:
+                ++sourceCount;
+                line.feed.kind = Kind::Replay;
+                line.feed.file = optarg;
+                break;
+            case kRecordOption: line.record = optarg; break;
             case ':': return Failure("option '" + seen + "' needs a value");
             default:
                 if (optopt != 0 && seen.starts_with("--")) return Failure("option '" + seen + "' takes no value");
@@ -65,7 +122,22 @@ CommandLine ParseCommandLine(int argc, char** argv) {
         }
     }
     if (optind < argc) return Failure("unexpected argument '" + std::string(argv[optind]) + "'");
+    const std::string conflict = SourceConflict(line, sourceCount, listenGiven);
+    if (!conflict.empty()) return Failure(conflict);
     return line;
+}
+
+std::string Printable(std::string_view text) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == '\n') out += "\\n";
+        else if (byte == '\t') out += "\\t";
+        else if (byte < 0x20 || byte >= 0x7F) out += {'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};
+        else out += c;
+    }
+    return out;
 }
 
 int ChooseScale(const CommandLine& line, const char* gdkScale) {
@@ -83,8 +155,22 @@ const char* UsageText() {
            "      --version    print the version and exit\n"
            "      --scale N    draw each pixel as N x N, N = 1..4 (default: GDK_SCALE, else 1)\n"
            "\n"
-           "Exit status: 0 when the window was closed, 1 when no window could be opened,\n"
-           "2 for a bad command line.\n";
+           "Flight data from outside (the tapes, bars and readouts follow it):\n"
+           "      --flightgear[=PORT]  receive FlightGear's generic protocol over UDP (default\n"
+           "                           port 5500): put orvale.xml in $FG_ROOT/Protocol/, run\n"
+           "                           fgfs --generic=socket,out,10,127.0.0.1,5500,udp,orvale\n"
+           "      --xplane[=PORT]      receive X-Plane's data output (default port 49003; tick\n"
+           "                           rows 3, 4 and 20, and 1 for its times)\n"
+           "      --listen ADDRESS     receive on this IPv4 or IPv6 address (default 127.0.0.1)\n"
+           "      --instruments        show what the aircraft's instruments indicate, not what\n"
+           "                           its flight model flies\n"
+           "      --replay FILE        play a recording at its own pace (Start/Stop pauses)\n"
+           "      --record FILE        write what the tapes show, one line a tick (never\n"
+           "                           overwrites a file)\n"
+           "\n"
+           "Exit status: 0 when the window was closed, 1 when no window could be opened or a\n"
+           "recording could not be written, 2 for a bad command line or a source that cannot\n"
+           "be opened.\n";
 }
 
 std::string VersionText() {

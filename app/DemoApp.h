@@ -16,6 +16,11 @@
 #include "tapes/PanelSurfaces.h"
 #include "tapes/Rect.h"
 
+namespace sources {
+class FlightFeed;
+class Recorder;
+}  // namespace sources
+
 class DemoApp {
 public:
     HWND mainWindow;
@@ -80,6 +85,11 @@ public:
     Rect conventionalAirspeedArea;
 
     FlightState flight;
+    // Flight data from outside (command line): shown in place of the simulation's step.
+    sources::FlightFeed* feed = nullptr;
+    sources::Recorder* recorder = nullptr;  // writes one line a tick while the clock runs
+    bool flightDataLost = false;            // the tapes show their failure flags
+    long recordedTicks = 0;
 
     // Scratch text for every readout and label.
     char textBuffer[512] = {};
@@ -100,6 +110,10 @@ public:
     void OnClockTick();
     void ApplyResetPreset();
     void ApplyStressPreset();
+    // Shows exact values on every tape, bar and readout (a flight source, the tools).
+    void ShowFlightValues(float airspeed, float acceleration, float altitude, float verticalSpeed);
+    void StartFeed();
+    void FollowFeed();
 
     // Value controls and readouts.
     void InitialiseValueControls();
@@ -112,6 +126,7 @@ public:
     void PaintPanel(HWND window, HDC dc);
     void RefreshPanel(HWND window);
     void DrawPanel(int index, HDC dc);
+    void DrawFailureFlags(int index, HDC dc);
 };
 
 // The one application object. Its destructor is trivial, so none is scheduled at exit:

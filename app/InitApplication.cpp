@@ -88,6 +88,7 @@ bool DemoApp::InitApplication(HINSTANCE appInstance, int showCommand) {
     CreateControls();
     CreateAirspeedSurfaceAndClipRegions();
 
+    if (feed) StartFeed();
     ShowWindow(mainWindow, showCommand);
     UpdateWindow(mainWindow);
     return true;

@@ -1,6 +1,10 @@
 // The simulation clock and the two presets.
+#include <string>
+
 #include "app/DemoApp.h"
 #include "flight/ScrollMapping.h"
+#include "sources/FlightFeed.h"
+#include "sources/Recorder.h"
 
 namespace {
 
@@ -38,6 +42,8 @@ void FinishPreset(DemoApp& app) {
 
 void DemoApp::ToggleClock() {
     if (flight.timerId == kStoppedTimer) {
+        if (feed)
+            feed->Resume(GetTickCount64());
         const UINT_PTR id = SetTimer(mainWindow, kClockTimerId, UINT(flight.tickInterval), nullptr);
         // A refused timer leaves the clock stopped rather than claiming to run without ticks.
         if (id == 0) {
@@ -54,6 +60,10 @@ void DemoApp::ToggleClock() {
 }
 
 void DemoApp::OnClockTick() {
+    if (feed) {
+        FollowFeed();
+        return;
+    }
     const double dt = flight.tickInterval;
     flight.airspeed =
         float(double(flight.airspeed) + dt * double(flight.acceleration) * double(kPerMillisecond));
@@ -71,6 +81,55 @@ void DemoApp::OnClockTick() {
     for (HWND panel : panelWindows) {
         if (panel) RefreshPanel(panel);
     }
+    if (recorder)
+        recorder->Write(double(++recordedTicks) * flight.tickInterval / 1000.0, flight.airspeed, flight.acceleration,
+                        flight.altitude, flight.verticalSpeed);
+}
+
+void DemoApp::ShowFlightValues(float airspeed, float acceleration, float altitude, float verticalSpeed) {
+    flight.airspeed = Clamp(airspeed, flight.maxAirspeed);
+    flight.altitude = Clamp(altitude, flight.maxAltitude);
+    flight.acceleration = acceleration;
+    flight.verticalSpeed = verticalSpeed;
+    const int range = flight.scrollRange;
+    SetScrollPos(scrollBars[0], SB_CTL, HalfRangePosition(flight.acceleration, flight.maxAcceleration, range), TRUE);
+    SetScrollPos(scrollBars[1], SB_CTL, FullRangePosition(flight.airspeed, flight.maxAirspeed, range), TRUE);
+    SetScrollPos(scrollBars[2], SB_CTL, HalfRangePosition(flight.verticalSpeed, flight.maxVerticalSpeed, range),
+                 TRUE);
+    SetScrollPos(scrollBars[3], SB_CTL, FullRangePosition(flight.altitude, flight.maxAltitude, range), TRUE);
+    UpdateReadouts();
+    for (HWND panel : panelWindows) {
+        if (panel) RefreshPanel(panel);
+    }
+}
+
+// A source drives the flight: its title joins the caption, and the clock runs from the start.
+void DemoApp::StartFeed() {
+    char caption[256] = "";
+    GetWindowTextA(mainWindow, caption, int(sizeof caption));
+    SetWindowTextA(mainWindow, (std::string(caption) + " \u2014 " + feed->Describe()).c_str());
+    if (flight.timerId == kStoppedTimer) ToggleClock();
+}
+
+// One tick under a source: its latest values in place of the step; the flags while its data
+// is lost; a replay that ends stops the clock, and Start plays it again.
+void DemoApp::FollowFeed() {
+    const sources::FlightLimits limits{flight.maxAirspeed, flight.maxAcceleration, flight.maxAltitude,
+                                       flight.maxVerticalSpeed};
+    const sources::FeedView view = feed->Tick(GetTickCount64(), flight.tickInterval, limits);
+    const bool flagsChanged = view.dataLost != flightDataLost;
+    flightDataLost = view.dataLost;
+    if (view.show) {
+        ShowFlightValues(view.airspeed, view.acceleration, view.altitude, view.verticalSpeed);
+        if (recorder)
+            recorder->Write(double(++recordedTicks) * flight.tickInterval / 1000.0, flight.airspeed,
+                            flight.acceleration, flight.altitude, flight.verticalSpeed);
+    } else if (flagsChanged) {
+        for (HWND panel : panelWindows) {
+            if (panel) RefreshPanel(panel);
+        }
+    }
+    if (view.ended && flight.timerId != kStoppedTimer) ToggleClock();
 }
 
 void DemoApp::ApplyResetPreset() {

@@ -270,6 +270,8 @@ BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
 // Timers: WM_TIMER about every period until killed; the result identifies the timer (0: refused).
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT periodMs, TIMERPROC callback);
 BOOL KillTimer(HWND window, UINT_PTR id);
+// Milliseconds on the host's clock (the headless host's virtual one in tests).
+uint64_t GetTickCount64();
 
 // Scroll bar controls (bar kind SB_CTL). The thumb moves only when told to.
 BOOL SetScrollRange(HWND window, int bar, int min, int max, BOOL redraw);

@@ -1,5 +1,6 @@
 // Tape start-up, the off-screen surfaces and clip regions, and the panel paint path.
 #include <cmath>
+#include <string>
 
 #include "app/DemoApp.h"
 #include "resources/Pictures.h"
@@ -26,6 +27,26 @@ constexpr int kAirspeedCopyY = 2;
 constexpr int kAltitudeCopyX = 120;
 constexpr int kAltitudeCopyY = 12;
 const int32_t kTickSteps[] = {100, 50, 10};
+
+// The flags a tape shows while its flight data is lost: a red-framed black box with the
+// quantity's name over the tape's readout, as flight displays flag failed data.
+
+constexpr COLORREF kFlagColour = RGB(250, 60, 60);
+constexpr int kFlagHalfWidth = 24;
+constexpr int kFlagHalfHeight = 12;
+
+void DrawFlag(const DemoApp& app, HDC dc, int centreX, int centreY, const char* name) {
+    const DrawingStateSaver saved(dc);
+    SelectObject(dc, app.redPen);
+    SelectObject(dc, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    Rectangle(dc, centreX - kFlagHalfWidth, centreY - kFlagHalfHeight, centreX + kFlagHalfWidth,
+              centreY + kFlagHalfHeight);
+    SelectObject(dc, app.tapeFont16);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, kFlagColour);
+    SetTextAlign(dc, TA_CENTER | TA_BASELINE);
+    TextOutA(dc, centreX, centreY + 6, name, int(std::char_traits<char>::length(name)));
+}
 
 // Where the two altitude tapes are placed; their size is the altitude surface's.
 Rect nonLinearAltitudeArea;
@@ -188,5 +209,17 @@ void DemoApp::DrawPanel(int index, HDC dc) {
         break;
     default:
         break;
+    }
+    if (flightDataLost)
+        DrawFailureFlags(index, dc);
+}
+
+void DemoApp::DrawFailureFlags(int index, HDC dc) {
+    if (index == 0 || index == 1) {
+        const Rect& tape = (index == 0 ? nonLinearAirspeedConfig : conventionalAirspeedConfig).tapeRect;
+        DrawFlag(*this, dc, (tape.left + tape.right) / 2, kAirspeedCopyY + (tape.top + tape.bottom) / 2, "SPD");
+    } else {
+        DrawFlag(*this, dc, kAltitudeCopyX + pictures::kTapeWidth / 2, kAltitudeCopyY + pictures::kTapeHeight / 2,
+                 "ALT");
     }
 }

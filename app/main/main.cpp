@@ -3,14 +3,18 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "app/CommandLine.h"
+#include "app/DemoApp.h"
 #include "app/WinMain.h"
 #include "platform/gdi.h"
 #include "platform/host.h"
 #include "platform/resources.h"
 #include "resources/ResourceTable.h"
+#include "sources/FlightFeed.h"
+#include "sources/Recorder.h"
 
 int main(int argc, char** argv) {
     const CommandLine line = ParseCommandLine(argc, argv);
@@ -23,15 +27,31 @@ int main(int argc, char** argv) {
     // A display or a flight-data socket whose peer went away must fail a write with EPIPE,
     // which the program reports, instead of killing it silently.
     std::signal(SIGPIPE, SIG_IGN);
+    // The sources are opened before the window, so a port in use or a missing file ends the
+    // program at once.
+    std::string problem;
+    std::unique_ptr<sources::FlightFeed> feed = sources::OpenFeed(line.feed, &problem);
+    sources::Recorder recorder;
+    if ((!feed && !problem.empty()) || (!line.record.empty() && !recorder.Open(line.record, &problem))) {
+        std::fprintf(stderr, "%s\n", Printable("orvale: " + problem).c_str());
+        return kExitUsage;
+    }
+    demoApp.feed = feed.get();
+    if (!line.record.empty()) demoApp.recorder = &recorder;
+
     gdi::SetDeviceScale(ChooseScale(line, std::getenv("GDK_SCALE")));
     std::string reason;
     if (!host::StartSdl(&reason)) {
-        std::fprintf(stderr, "orvale: cannot open a window: %s\n", reason.c_str());
+        std::fprintf(stderr, "%s\n", Printable("orvale: cannot open a window: " + reason).c_str());
         return 1;
     }
     HINSTANCE instance = GetModuleHandleA(nullptr);
     RegisterResourceTable(instance, &ProgramResources());
-    const int exitCode = WinMain(instance, nullptr, const_cast<char*>(""), SW_SHOWNORMAL);
+    int exitCode = WinMain(instance, nullptr, const_cast<char*>(""), SW_SHOWNORMAL);
     host::Stop();
+    if (feed && feed->Malformed() > 0)
+        std::fprintf(stderr, "orvale: %ld malformed lines or packets from %s were dropped\n", feed->Malformed(),
+                     Printable(feed->Describe()).c_str());
+    if (recorder.Failed() && exitCode == 0) exitCode = 1;
     return exitCode;
 }

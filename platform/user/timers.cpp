@@ -43,3 +43,5 @@ BOOL KillTimer(HWND window, UINT_PTR id) {
     timers.erase(it);
     return TRUE;
 }
+
+uint64_t GetTickCount64() { return NowMs(); }
