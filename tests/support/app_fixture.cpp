@@ -28,8 +28,9 @@ HINSTANCE StartHost() {
     return instance;
 }
 
-bool StartApp(std::string* error) {
+bool StartApp(std::string* error, sources::FlightFeed* feed) {
     HINSTANCE instance = StartHost();
+    demoApp.feed = feed;
     if (!StartApplication(instance, SW_SHOWNORMAL)) return Failed(error, "StartApplication returned false");
     HACCEL table = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(IDC_ORVALE));
     clockTicks = 0;

@@ -19,7 +19,8 @@ namespace appfixture {
 HINSTANCE StartHost();
 // StartHost, then start-up up to the message loop; false, with the reason in `error`
 // when given, unless the main window is up and visible.
-bool StartApp(std::string* error = nullptr);
+// With a feed, the program starts as with a flight source on its command line.
+bool StartApp(std::string* error = nullptr, sources::FlightFeed* feed = nullptr);
 // Closes the main window as the window manager's close box does and pumps the teardown;
 // false when the main window survives the request.
 bool CloseMain();
