@@ -48,6 +48,19 @@ void DrawFlag(const DemoApp& app, HDC dc, int centreX, int centreY, const char* 
     TextOutA(dc, centreX, centreY + 6, name, int(std::char_traits<char>::length(name)));
 }
 
+// What a panel's picture depends on besides its pictures: for the airspeed pair the airspeed
+// and acceleration (panel 1 shows the trend bar panel 0 works out), for the altitude pair the
+// altitude and vertical speed in whole feet; for each, whether it shows its flag.
+struct PanelInputs {
+    float first = 0, second = 0;
+    bool flagged = false;
+    bool operator==(const PanelInputs&) const = default;
+};
+// The inputs of each panel's last draw by a tick; unset once a paint drew it, since a paint
+// may cover only part of a panel.
+PanelInputs drawnInputs[kPanelCount];
+bool drawnByTick[kPanelCount];
+
 // Where the two altitude tapes are placed; their size is the altitude surface's.
 Rect nonLinearAltitudeArea;
 Rect conventionalAltitudeArea;
@@ -76,6 +89,13 @@ void FillSurface(const DrawingSurface& surface, HBRUSH brush, const Rect& area) 
     const DrawingStateSaver saved(surface.dc);
     SelectObject(surface.dc, brush);
     PatBlt(surface.dc, 0, 0, area.Width(), area.Height(), PATCOPY);
+}
+
+PanelInputs InputsOf(const DemoApp& app, int index) {
+    const FlightState& f = app.flight;
+    if (index < 2)
+        return PanelInputs{f.airspeed, f.acceleration, app.flightDataLost};
+    return PanelInputs{WholeFeet(f.altitude), WholeFeet(f.verticalSpeed), app.flightDataLost};
 }
 
 }  // namespace
@@ -161,10 +181,17 @@ void DemoApp::PaintPanel(HWND window, HDC dc) {
     const Rect& panel = panelRects[index];
     PatBlt(dc, 0, 0, panel.Width(), panel.Height(), PATCOPY);
     DrawPanel(index, dc);
+    drawnByTick[index] = false;
 }
 
 void DemoApp::RefreshPanel(HWND window) {
     const int index = PanelIndex(*this, window);
+    // A tick that changes nothing the panel shows leaves its picture as it is.
+    const PanelInputs inputs = InputsOf(*this, index);
+    if (drawnByTick[index] && drawnInputs[index] == inputs)
+        return;
+    drawnInputs[index] = inputs;
+    drawnByTick[index] = true;
     HDC dc = GetDC(window);
     {
         const DrawingStateSaver saved(dc);
