@@ -83,6 +83,10 @@ const char* UsageText() {
            "      --version    print the version and exit\n"
            "      --scale N    draw each pixel as N x N, N = 1..4 (default: GDK_SCALE, else 1)\n"
            "\n"
+           "Keys: Tab and Shift+Tab move through the buttons and scroll bars; Space or Enter\n"
+           "presses a button; Alt+S starts and stops the clock, Alt+R loads Reset, Alt+T\n"
+           "loads Stress, wherever the keyboard is.\n"
+           "\n"
            "Exit status: 0 when the window was closed, 1 when no window could be opened,\n"
            "2 for a bad command line.\n";
 }
