@@ -168,6 +168,10 @@ const char* UsageText() {
            "      --record FILE        write what the tapes show, one line a tick (never\n"
            "                           overwrites a file)\n"
            "\n"
+           "Keys: Tab and Shift+Tab move through the buttons and scroll bars; Space or Enter\n"
+           "presses a button; Alt+S starts and stops the clock, Alt+R loads Reset, Alt+T\n"
+           "loads Stress, wherever the keyboard is.\n"
+           "\n"
            "Exit status: 0 when the window was closed, 1 when no window could be opened or a\n"
            "recording could not be written, 2 for a bad command line or a source that cannot\n"
            "be opened.\n";

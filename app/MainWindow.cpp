@@ -8,9 +8,10 @@
 
 namespace {
 
-constexpr DWORD kVisibleButton = WS_CHILD | WS_VISIBLE;
+// The visible buttons and the bars are what Tab moves the keyboard through.
+constexpr DWORD kVisibleButton = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
 constexpr DWORD kHiddenButton = WS_CHILD;
-constexpr DWORD kValueBar = WS_CHILD | WS_VISIBLE | SBS_VERT | SBS_RIGHTALIGN;
+constexpr DWORD kValueBar = WS_CHILD | WS_VISIBLE | WS_TABSTOP | SBS_VERT | SBS_RIGHTALIGN;
 constexpr DWORD kVisibleReadout = WS_CHILD | WS_VISIBLE | SS_SUNKEN | SS_CENTER;
 constexpr DWORD kHiddenReadout = WS_CHILD | SS_SUNKEN | SS_CENTER;
 
@@ -120,6 +121,9 @@ int DemoApp::CreateControls() {
     for (HWND bar : scrollBars) {
         if (!bar) return -1;
     }
+    // Tab goes left to right as the controls are seen: Start, Stress, Reset, then the bars
+    // (created left to right) airspeed, acceleration, vertical speed, altitude.
+    SetWindowPos(stressButton, startButton, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     InitialiseValueControls();
     return 1;
 }
@@ -169,13 +173,16 @@ LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
                     DestroyWindow(window);
                     return 0;
                 case kStartButtonId:
+                case IDM_START_STOP:
                     demoApp.ToggleClock();
                     return 0;
                 case kResetButtonId:
+                case IDM_RESET:
                     demoApp.ApplyResetPreset();
                     InvalidateRect(window, nullptr, FALSE);
                     return 0;
                 case kStressButtonId:
+                case IDM_STRESS:
                     demoApp.ApplyStressPreset();
                     InvalidateRect(window, nullptr, FALSE);
                     return 0;

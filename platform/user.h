@@ -113,6 +113,12 @@ constexpr int SB_TOP = 6;
 constexpr int SB_BOTTOM = 7;
 constexpr int SB_ENDSCROLL = 8;
 
+// SetWindowPos flags.
+constexpr UINT SWP_NOSIZE = 0x0001;
+constexpr UINT SWP_NOMOVE = 0x0002;
+constexpr UINT SWP_NOZORDER = 0x0004;
+constexpr UINT SWP_NOACTIVATE = 0x0010;
+
 // Dialog results.
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
@@ -231,6 +237,10 @@ BOOL DestroyWindow(HWND window);
 BOOL IsWindow(HWND window);
 BOOL IsWindowVisible(HWND window);
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
+// Moves and sizes as MoveWindow does (with repaint) and, without SWP_NOZORDER, places a child
+// right after its sibling `insertAfter` in the order of its parent's children, which is the
+// tab order and the drawing order (later is drawn over earlier). Windows never activate here.
+BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
 BOOL ShowWindow(HWND window, int command);
 BOOL UpdateWindow(HWND window);
 BOOL EnableWindow(HWND window, BOOL enable);

@@ -8,6 +8,10 @@ constexpr int IDI_ORVALE = 107;
 constexpr int IDI_SMALL = 108;
 constexpr int IDC_ORVALE = 109;  // menu, accelerator table and class-name string
 constexpr int IDS_APP_TITLE = 103;
+// Keyboard commands of the main window's buttons.
+constexpr int IDM_START_STOP = 110;
+constexpr int IDM_RESET = 111;
+constexpr int IDM_STRESS = 112;
 
 constexpr int IDB_AIRSPEED_TAPE = 129;
 constexpr int IDB_READOUT_BOX = 130;

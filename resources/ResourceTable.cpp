@@ -34,9 +34,13 @@ ResourceTable BuildTable() {
     t.icons[IDI_ORVALE] = {pictures::ProgramIcon(32), pictures::ProgramIcon(16)};
     t.icons[IDI_SMALL] = {pictures::ProgramIcon(16)};
     t.menus[IDC_ORVALE] = {MenuItemTemplate{"&File", 0, {MenuItemTemplate{"E&xit", IDM_EXIT, {}}}}};
-    // Character accelerators: they match the typed character, whatever key produced it.
+    // Character accelerators match the typed character, whatever key produced it; the
+    // buttons' keys are the key of a letter of their name (Start took the S from Stress).
     t.accelerators[IDC_ORVALE] = {ACCEL{FALT, WORD('?'), WORD(IDM_ABOUT)},
-                                  ACCEL{FALT, WORD('/'), WORD(IDM_ABOUT)}};
+                                  ACCEL{FALT, WORD('/'), WORD(IDM_ABOUT)},
+                                  ACCEL{FVIRTKEY | FALT, WORD('S'), WORD(IDM_START_STOP)},
+                                  ACCEL{FVIRTKEY | FALT, WORD('R'), WORD(IDM_RESET)},
+                                  ACCEL{FVIRTKEY | FALT, WORD('T'), WORD(IDM_STRESS)}};
     t.dialogs[IDD_ABOUTBOX] = AboutDialog();
     t.bitmaps[IDB_AIRSPEED_TAPE] = pictures::AirspeedTape;
     t.bitmaps[IDB_READOUT_BOX] = pictures::ReadoutBox;

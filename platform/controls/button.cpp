@@ -1,4 +1,5 @@
-// The push button: raised face, sunken while pressed, WM_COMMAND BN_CLICKED on release inside.
+// The push button: raised face, sunken while pressed, WM_COMMAND BN_CLICKED on release inside,
+// on the release of Space and on Enter while it has the focus.
 #include "platform/controls/control.h"
 #include "platform/user/window_system.h"
 
@@ -21,6 +22,10 @@ public:
     }
 
     bool OnKey(UINT message, WPARAM key) override {
+        if (key == VK_RETURN) {
+            if (message == WM_KEYDOWN) Click();
+            return true;
+        }
         if (key != VK_SPACE) return false;
         if (message == WM_KEYDOWN) {
             if (!keyPressed_ && !pressedPart) {
@@ -34,6 +39,8 @@ public:
         }
         return true;
     }
+
+    void OnKillFocus() override { keyPressed_ = false; }
 
     void Paint(HDC dc, const RECT& client) override {
         bool sunken = (pressedPart && hot) || (keyPressed_ && focused);

@@ -137,6 +137,7 @@ LRESULT ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, Con
         case WM_SETFOCUS:
         case WM_KILLFOCUS:
             c->focused = message == WM_SETFOCUS;
+            if (!c->focused) c->OnKillFocus();
             c->Redraw();
             return 0;
         case WM_KEYDOWN:

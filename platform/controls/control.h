@@ -22,6 +22,7 @@ struct Control : ControlHooks {
     virtual void OnRelease(int /*part*/, bool /*inside*/) {}
     virtual void OnCancel() {}
     virtual bool OnKey(UINT /*message*/, WPARAM /*key*/) { return false; }
+    virtual void OnKillFocus() {}
     virtual void OnTimer(UINT_PTR /*id*/) {}
     virtual bool OnWheel(int /*notches*/) { return false; }
     virtual void Paint(HDC dc, const RECT& client) = 0;

@@ -1,7 +1,7 @@
 // Modal dialogs from templates in dialog units, with a nested message loop that keeps
 // dispatching every message while the owner ignores input.
-#include <algorithm>
 #include <string>
+#include <vector>
 #include <strings.h>
 
 #include "platform/user/window_resources.h"
@@ -19,20 +19,10 @@ constexpr const char* kDialogClass = "#Dialog";
 int DluX(int units) { return units * kBaseUnitX / 4; }
 int DluY(int units) { return units * kBaseUnitY / 8; }
 
-std::vector<HWND> TabStops(Window* dialog) {
-    std::vector<HWND> stops;
-    for (HWND child : dialog->children) {
-        Window* c = Find(child);
-        if (c && (c->style & WS_TABSTOP) && c->Visible() && c->Enabled()) stops.push_back(child);
-    }
-    return stops;
-}
-
 HWND FirstFocusTarget(HWND dialog) {
     Window* d = Find(dialog);
     if (!d) return HWND();
-    std::vector<HWND> stops = TabStops(d);
-    if (!stops.empty()) return stops.front();
+    if (HWND first = NextTabStop(dialog, HWND(), false)) return first;
     for (HWND child : d->children) {
         if (IsPushButton(child)) return child;
     }
@@ -46,18 +36,6 @@ HWND DefaultButton(HWND dialog) {
         if (IsDefaultPushButton(child)) return child;
     }
     return HWND();
-}
-
-void MoveFocus(HWND dialog, bool backwards) {
-    Window* d = Find(dialog);
-    if (!d) return;
-    std::vector<HWND> stops = TabStops(d);
-    if (stops.empty()) return;
-    auto it = std::find(stops.begin(), stops.end(), GetFocus());
-    size_t index = it == stops.end() ? 0 : size_t(it - stops.begin());
-    size_t n = stops.size();
-    size_t next = it == stops.end() ? 0 : (backwards ? (index + n - 1) % n : (index + 1) % n);
-    SetFocus(stops[next]);
 }
 
 void SendCommand(HWND dialog, int id, HWND control) {
@@ -165,7 +143,7 @@ bool ModalDialogMessage(MSG* msg) {
             return true;
         }
         case VK_TAB:
-            MoveFocus(dialog, (s.modifiers & kShiftDown) != 0);
+            MoveFocusToNextTabStop(dialog, (s.modifiers & kShiftDown) != 0);
             return true;
         default:
             return false;

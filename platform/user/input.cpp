@@ -1,5 +1,7 @@
 // Focus, capture, activation, and the routing of a host's mouse and keyboard input.
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/user/window_system.h"
 
@@ -97,6 +99,26 @@ void Activate(HWND topLevel) {
     if (previous) SendMessageA(previous, WM_ACTIVATE, WA_INACTIVE, LPARAM(topLevel.value));
     if (s.active == topLevel) SendMessageA(topLevel, WM_ACTIVATE, WA_ACTIVE, LPARAM(previous.value));
     if (s.active == topLevel && s.host) s.host->WindowActivated(topLevel);
+}
+
+HWND NextTabStop(HWND container, HWND from, bool backwards) {
+    Window* c = Find(container);
+    if (!c) return HWND();
+    std::vector<HWND> stops;
+    for (HWND child : c->children) {
+        Window* w = Find(child);
+        if (w && (w->style & WS_TABSTOP) && w->Visible() && w->Enabled() && !w->destroying) stops.push_back(child);
+    }
+    if (stops.empty()) return HWND();
+    auto it = std::find(stops.begin(), stops.end(), from);
+    if (it == stops.end()) return backwards ? stops.back() : stops.front();
+    size_t index = size_t(it - stops.begin());
+    size_t n = stops.size();
+    return stops[backwards ? (index + n - 1) % n : (index + 1) % n];
+}
+
+void MoveFocusToNextTabStop(HWND container, bool backwards) {
+    if (HWND next = NextTabStop(container, GetFocus(), backwards)) SetFocus(next);
 }
 
 void CancelMouseTracking() {

@@ -254,6 +254,12 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
             buffer[n] = 0;
             return n;
         }
+        case WM_KEYDOWN:
+            // A Tab that no window used moves the keyboard through its top-level window.
+            if (Window* top = TopOf(w); top && wParam == VK_TAB) {
+                MoveFocusToNextTabStop(top->handle, (Sys().modifiers & kShiftDown) != 0);
+            }
+            return 0;
         case WM_SYSKEYDOWN:
             if (wParam == VK_F4 && (lParam & kAltBit)) {
                 if (Window* top = TopOf(w)) SendMessageA(top->handle, WM_SYSCOMMAND, SC_CLOSE, 0);

@@ -166,6 +166,11 @@ void DeliverKey(HWND topLevel, WORD virtualKey, bool down, char character);
 void DeliverClose(HWND topLevel);
 void SetModifiers(int modifiers);
 void Activate(HWND topLevel);
+// Keyboard navigation among the tab stops (visible, enabled children with WS_TABSTOP) of
+// `container`, in child order: the one after `from`, or before it; the first or the last when
+// `from` is none of them; null when there is none.
+HWND NextTabStop(HWND container, HWND from, bool backwards);
+void MoveFocusToNextTabStop(HWND container, bool backwards);
 // The host can no longer be sure a mouse button is held (window hidden, minimised, focus or
 // pointer grab lost): capture goes, and with it every control's press.
 void CancelMouseTracking();

@@ -281,6 +281,25 @@ BOOL MoveWindow(HWND handle, int x, int y, int width, int height, BOOL repaint) 
     return TRUE;
 }
 
+BOOL SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int width, int height, UINT flags) {
+    Window* w = Find(handle);
+    if (!w || w->destroying) return FALSE;
+    if (!(flags & SWP_NOZORDER)) {
+        Window* parent = w->IsChild() ? Find(w->parent) : nullptr;
+        Window* after = Find(insertAfter);
+        if (!parent || !after || after->parent != w->parent || insertAfter == handle) return FALSE;
+        std::erase(parent->children, handle);
+        parent->children.insert(std::find(parent->children.begin(), parent->children.end(), insertAfter) + 1, handle);
+        // Overlapping siblings are drawn in the new order.
+        if (w->Visible()) InvalidateSubtree(w, true);
+    }
+    if ((flags & (SWP_NOMOVE | SWP_NOSIZE)) == (SWP_NOMOVE | SWP_NOSIZE)) return TRUE;
+    const RECT r = w->rect;
+    if (flags & SWP_NOMOVE) x = r.left, y = r.top;
+    if (flags & SWP_NOSIZE) width = r.right - r.left, height = r.bottom - r.top;
+    return MoveWindow(handle, x, y, width, height, TRUE);
+}
+
 BOOL ShowWindow(HWND handle, int command) {
     State& s = Sys();
     Window* w = Find(handle);

@@ -145,4 +145,19 @@ TEST(CommandLineText, ManualPageDescribesExactlyTheOptionsOfHelp) {
     EXPECT_NE(page.str().find(".B GDK_SCALE"), std::string::npos);
 }
 
+// A person who has only the keyboard learns from either how to start the clock.
+TEST(CommandLineText, HelpAndManualPageNameTheKeyboardsKeys) {
+    std::ifstream file(ORVALE_MAN_PAGE);
+    ASSERT_TRUE(file) << ORVALE_MAN_PAGE;
+    std::stringstream page;
+    page << file.rdbuf();
+    const size_t section = page.str().find(".SH KEYS");
+    ASSERT_NE(section, std::string::npos);
+    const std::string keys = page.str().substr(section);
+    for (const char* key : {"Tab", "Shift+Tab", "Space", "Enter", "Alt+S", "Alt+R", "Alt+T"}) {
+        EXPECT_NE(std::string(UsageText()).find(key), std::string::npos) << "--help: " << key;
+        EXPECT_NE(keys.find(key), std::string::npos) << "man page: " << key;
+    }
+}
+
 }  // namespace

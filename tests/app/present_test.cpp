@@ -2,10 +2,14 @@
 // bounding boxes, and nothing of a picture that did not move.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/user/window_system.h"
 #include "support/app_fixture.h"
+
+using namespace appfixture;
 
 namespace {
 
@@ -64,6 +68,61 @@ TEST_F(PresentTest, TapesThatDoNotMoveAreNotPresented) {
         {"non-linear altitude tape", {650, 20}, false},
         {"conventional altitude tape", {650, 600}, false},
     });
+}
+
+// Dispatches what is queued (paints included) as the program's loop does, without the present
+// that headless::Pump ends with.
+void DispatchWithoutPresenting() {
+    MSG msg;
+    while (PeekMessageA(&msg, HWND(), 0, 0, PM_REMOVE) && msg.message != WM_QUIT) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+// A rectangle or row short of the truth leaves stale pixels on the screen: every pixel that
+// an action changed lies in a rectangle that the next present sends.
+TEST_F(PresentTest, ThePresentedRectanglesCoverEveryPixelThatChanged) {
+    const struct {
+        const char* what;
+        std::function<void(DemoApp&)> act;
+    } actions[] = {
+        {"a clock tick", [](DemoApp& a) { a.OnClockTick(); }},
+        {"the Stress preset and ten ticks",
+         [](DemoApp& a) {
+             a.ApplyStressPreset();
+             for (int i = 0; i < 10; ++i) a.OnClockTick();
+         }},
+        {"the airspeed bar paged down", [](DemoApp& a) { SendScroll(a.scrollBars[1], SB_PAGEDOWN); }},
+        {"the altitude bar dragged", [](DemoApp& a) { SendScroll(a.scrollBars[3], SB_THUMBPOSITION, 20); }},
+        {"the vertical speed bar a line up and a tick",
+         [](DemoApp& a) {
+             SendScroll(a.scrollBars[2], SB_LINEUP);
+             a.OnClockTick();
+         }},
+    };
+    for (const auto& action : actions) {
+        headless::Pump();  // presents what came before
+        win::Window* w = win::Find(Main());
+        ASSERT_TRUE(w);
+        const Surface before = MainPicture();
+        action.act(app);
+        DispatchWithoutPresenting();
+        const Surface& after = MainPicture();
+        long changed = 0, uncovered = 0;
+        std::string first;
+        for (int y = 0; y < after.height; ++y) {
+            for (int x = 0; x < after.width; ++x) {
+                if (after.Row(y)[x] == before.Row(y)[x]) continue;
+                ++changed;
+                bool inside = false;
+                for (const RECT& r : w->dirty.Rects()) inside = inside || Inside(r, POINT{x, y});
+                if (!inside && uncovered++ == 0) first = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+            }
+        }
+        EXPECT_GT(changed, 0) << action.what;
+        EXPECT_EQ(uncovered, 0) << action.what << ": changed pixels outside every rectangle, the first at " << first;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // scale-1 picture with every pixel repeated N x N; sizes, metrics and bounds stay logical.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -181,6 +182,66 @@ TEST(GdiScale, MetricsAndBoundsStayLogical) {
     EXPECT_EQ(one.drawn.left, 13);
     EXPECT_EQ(one.drawn.bottom, 18);
     for (int scale : {2, 3, 4}) EXPECT_TRUE(measure(scale) == one) << "scale " << scale;
+}
+
+// The device pixels of a glyph's ink, drawn in white on black into a memory bitmap.
+struct InkSize {
+    int across, down;  // along the bitmap's x and y
+};
+
+InkSize GlyphInk(int scale, int em, LONG weight, LONG escapement) {
+    ScaleScope scope(scale);
+    HDC dc = CreateCompatibleDC(HDC());
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, 60, 60);
+    HBITMAP previous = SelectObject(dc, bitmap);
+    LOGFONTA lf;
+    lf.lfHeight = -em;
+    lf.lfWeight = weight;
+    lf.lfEscapement = escapement;
+    HFONT font = CreateFontIndirectA(&lf);
+    HFONT oldFont = SelectObject(dc, font);
+    SetTextColor(dc, RGB(255, 255, 255));
+    SetBkMode(dc, TRANSPARENT);
+    TextOutA(dc, 20, 40, "H", 1);
+    const Surface* s = gdi::BitmapSurface(bitmap);
+    int left = s->width, right = -1, top = s->height, bottom = -1;
+    for (int y = 0; y < s->height; ++y) {
+        for (int x = 0; x < s->width; ++x) {
+            if ((s->Row(y)[x] & 0xFFFFFF) == 0) continue;
+            left = std::min(left, x), right = std::max(right, x);
+            top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    }
+    SelectObject(dc, oldFont);
+    DeleteObject(font);
+    SelectObject(dc, previous);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return right < 0 ? InkSize{} : InkSize{right - left + 1, bottom - top + 1};
+}
+
+// Text at scale N is rasterized at N times the size, not the scale-1 strike drawn at the
+// device's pixels: its ink is N times as tall and as wide, give or take the hinting of a
+// logical pixel.
+TEST(GdiScale, GlyphInkIsScaleTimesTheScaleOneInk) {
+    const struct {
+        const char* what;
+        int em;
+        LONG weight, escapement;
+    } fonts[] = {
+        {"regular 12", 12, FW_NORMAL, 0},
+        {"bold 16", 16, FW_BOLD, 0},
+        {"regular 14 running upwards", 14, FW_NORMAL, 900},
+    };
+    for (const auto& f : fonts) {
+        const InkSize one = GlyphInk(1, f.em, f.weight, f.escapement);
+        ASSERT_GT(one.down, 5) << f.what;
+        for (int scale : {2, 3, 4}) {
+            const InkSize n = GlyphInk(scale, f.em, f.weight, f.escapement);
+            EXPECT_NEAR(n.down, scale * one.down, scale) << f.what << " at scale " << scale;
+            EXPECT_NEAR(n.across, scale * one.across, scale) << f.what << " at scale " << scale;
+        }
+    }
 }
 
 TEST(GdiScale, FactorIsClampedToOneToFour) {

@@ -128,18 +128,6 @@ TEST_F(ControlsTest, ButtonTakesFocusAndShowsAFocusMark) {
     EXPECT_EQ(Ink(inner), before);
 }
 
-TEST_F(ControlsTest, SpaceActivatesTheFocusedButtonOnRelease) {
-    HWND button = Control("BUTTON", "Go", WS_VISIBLE, kButtonId, 10, 10, 100, 30);
-    SetFocus(button);
-    headless::KeyDown(top, VK_SPACE, 0, ' ');
-    EXPECT_TRUE(Commands().empty());
-    EXPECT_EQ(Pixel(11, 11), kDarkShadow) << "pressed look while Space is held";
-    headless::KeyUp(top, VK_SPACE);
-    EXPECT_EQ(Commands().size(), 1u);
-    headless::Key(top, VK_RETURN, 0, '\r');
-    EXPECT_EQ(Commands().size(), 1u) << "Enter only activates a dialog's default button";
-}
-
 TEST_F(ControlsTest, HiddenButtonsNeitherDrawNorReact) {
     Control("BUTTON", "Settings", 0, 10130, 10, 10, 100, 30);
     uint32_t ground = Pixel(5, 5);

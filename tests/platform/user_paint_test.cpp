@@ -224,6 +224,8 @@ TEST(DirtyRects, KeepsAShortListWithoutCoveredRectangles) {
             first = false;
         }
         EXPECT_EQ(u.left, c.bounds.left) << c.what;
+        EXPECT_EQ(u.top, c.bounds.top) << c.what;
+        EXPECT_EQ(u.right, c.bounds.right) << c.what;
         EXPECT_EQ(u.bottom, c.bounds.bottom) << c.what;
     }
 }

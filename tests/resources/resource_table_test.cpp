@@ -18,16 +18,25 @@ TEST(ResourceTable, StringsMenuAndAccelerators) {
     EXPECT_EQ(menu[0].popup[0].text, "E&xit");
     EXPECT_EQ(menu[0].popup[0].command, 105);
 
-    // Character accelerators (no FVIRTKEY), so any layout that types the character works.
+    // The About box's are character accelerators (no FVIRTKEY), so any layout that types the
+    // character works; the buttons' are keys, whatever character they type.
     const std::vector<ACCEL>& keys = t.accelerators.at(109);
-    ASSERT_EQ(keys.size(), 2u);
     const struct {
-        char character;
-    } expected[] = {{'?'}, {'/'}};
+        BYTE flags;
+        char key;
+        int command;
+    } expected[] = {
+        {FALT, '?', 104},
+        {FALT, '/', 104},
+        {FVIRTKEY | FALT, 'S', 110},  // Start / Stop
+        {FVIRTKEY | FALT, 'R', 111},  // Reset
+        {FVIRTKEY | FALT, 'T', 112},  // Stress
+    };
+    ASSERT_EQ(keys.size(), std::size(expected));
     for (size_t i = 0; i < keys.size(); ++i) {
-        EXPECT_EQ(keys[i].fVirt, FALT);
-        EXPECT_EQ(keys[i].key, WORD(expected[i].character));
-        EXPECT_EQ(keys[i].cmd, 104);
+        EXPECT_EQ(keys[i].fVirt, expected[i].flags) << i;
+        EXPECT_EQ(keys[i].key, WORD(expected[i].key)) << i;
+        EXPECT_EQ(keys[i].cmd, expected[i].command) << i;
     }
 }
 
