@@ -178,11 +178,13 @@ LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
                     return 0;
                 case kResetButtonId:
                 case IDM_RESET:
+                    if (demoApp.feed) return 0;  // a flight source holds the values
                     demoApp.ApplyResetPreset();
                     InvalidateRect(window, nullptr, FALSE);
                     return 0;
                 case kStressButtonId:
                 case IDM_STRESS:
+                    if (demoApp.feed) return 0;
                     demoApp.ApplyStressPreset();
                     InvalidateRect(window, nullptr, FALSE);
                     return 0;

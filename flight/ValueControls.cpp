@@ -27,6 +27,7 @@ void DemoApp::InitialiseValueControls() {
 }
 
 void DemoApp::OnScroll(int code, int thumbPosition, HWND scrollBar) {
+    if (feed) return;  // a flight source holds the values: the thumbs follow it alone
     int index = 0;
     while (index < 4 && !(scrollBars[index] == scrollBar)) ++index;
     if (index == 4 || !scrollBar) return;

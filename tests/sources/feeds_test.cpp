@@ -250,6 +250,11 @@ TEST(LiveFeed, TheApplicationShowsWhatArrives) {
     EXPECT_EQ(demoApp.flight.verticalSpeed, -640);
     EXPECT_FALSE(demoApp.flightDataLost);
     EXPECT_EQ(appfixture::WindowText(demoApp.readouts[2]), "-640 fpm");
+    // The user cannot fight the source: presets and bars leave its values alone.
+    appfixture::ClickControl(demoApp.stressButton);
+    appfixture::SendScroll(demoApp.scrollBars[1], SB_THUMBPOSITION, 0);
+    EXPECT_EQ(demoApp.flight.airspeed, 123.5f);
+    EXPECT_EQ(demoApp.flight.altitude, 4321.5f);
     headless::Run(1100);
     EXPECT_TRUE(demoApp.flightDataLost);
     EXPECT_EQ(demoApp.flight.airspeed, 123.5f) << "lost data holds the last values";
