@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/DemoApp.h"
+#include "nonlinear_altitude/NonLinearAltitudeState.h"
 #include "resources/Pictures.h"
 #include "tapes/PanelSurfaces.h"
 #include "tapes/TapeDrawing.h"
@@ -35,17 +36,21 @@ constexpr COLORREF kFlagColour = RGB(250, 60, 60);
 constexpr int kFlagHalfWidth = 24;
 constexpr int kFlagHalfHeight = 12;
 
-void DrawFlag(const DemoApp& app, HDC dc, int centreX, int centreY, const char* name) {
+void DrawFlag(const DemoApp& app, HDC dc, const Rect& box, const char* name) {
     const DrawingStateSaver saved(dc);
     SelectObject(dc, app.redPen);
     SelectObject(dc, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    Rectangle(dc, centreX - kFlagHalfWidth, centreY - kFlagHalfHeight, centreX + kFlagHalfWidth,
-              centreY + kFlagHalfHeight);
+    Rectangle(dc, box.left, box.top, box.right, box.bottom);
     SelectObject(dc, app.tapeFont16);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, kFlagColour);
     SetTextAlign(dc, TA_CENTER | TA_BASELINE);
-    TextOutA(dc, centreX, centreY + 6, name, int(std::char_traits<char>::length(name)));
+    TextOutA(dc, (box.left + box.right) / 2, (box.top + box.bottom) / 2 + 6, name,
+             int(std::char_traits<char>::length(name)));
+}
+
+Rect FlagAround(int centreX, int centreY) {
+    return Rect(centreX - kFlagHalfWidth, centreY - kFlagHalfHeight, centreX + kFlagHalfWidth, centreY + kFlagHalfHeight);
 }
 
 // What a panel's picture depends on besides its pictures: for the airspeed pair the airspeed
@@ -244,9 +249,16 @@ void DemoApp::DrawPanel(int index, HDC dc) {
 void DemoApp::DrawFailureFlags(int index, HDC dc) {
     if (index == 0 || index == 1) {
         const Rect& tape = (index == 0 ? nonLinearAirspeedConfig : conventionalAirspeedConfig).tapeRect;
-        DrawFlag(*this, dc, (tape.left + tape.right) / 2, kAirspeedCopyY + (tape.top + tape.bottom) / 2, "SPD");
-    } else {
-        DrawFlag(*this, dc, kAltitudeCopyX + pictures::kTapeWidth / 2, kAltitudeCopyY + pictures::kTapeHeight / 2,
-                 "ALT");
+        DrawFlag(*this, dc, FlagAround((tape.left + tape.right) / 2, kAirspeedCopyY + (tape.top + tape.bottom) / 2),
+                 "SPD");
+        return;
     }
+    DrawFlag(*this, dc, FlagAround(kAltitudeCopyX + pictures::kTapeWidth / 2, kAltitudeCopyY + pictures::kTapeHeight / 2),
+             "ALT");
+    // The vertical speed box beside the top altitude tape is covered where it was last drawn.
+    if (index == 2 && vsiPrevBox.right > vsiPrevBox.left)
+        DrawFlag(*this, dc,
+                 Rect(kAltitudeCopyX + vsiPrevBox.left, kAltitudeCopyY + vsiPrevBox.top, kAltitudeCopyX + vsiPrevBox.right,
+                      kAltitudeCopyY + vsiPrevBox.bottom),
+                 "V/S");
 }
