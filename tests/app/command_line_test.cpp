@@ -53,7 +53,53 @@ const ParseCase kParseCases[] = {
     {"unknown_short", {"-q"}, Action::Fail, 0, "orvale: unknown option '-q'"},
     {"value_for_flag", {"--version=2"}, Action::Fail, 0, "orvale: option '--version=2' takes no value"},
     {"argument", {"now"}, Action::Fail, 0, "orvale: unexpected argument 'now'"},
+    {"control_characters", {"--x\ny\x1b[31mRED"}, Action::Fail, 0, "orvale: unknown option '--x\\ny\\x1b[31mRED'"},
+    {"non_ascii", {"caf\xc3\xa9"}, Action::Fail, 0, "orvale: unexpected argument 'caf\\xc3\\xa9'"},
+    {"port_zero", {"--flightgear=0"}, Action::Fail, 0, "orvale: invalid port '0' (1..65535)"},
+    {"port_too_big", {"--xplane=65536"}, Action::Fail, 0, "orvale: invalid port '65536'"},
+    {"port_words", {"--xplane=fast"}, Action::Fail, 0, "orvale: invalid port 'fast'"},
+    {"two_sources", {"--flightgear", "--xplane"}, Action::Fail, 0, "orvale: --flightgear, --xplane and --replay exclude"},
+    {"source_and_replay", {"--replay", "a.csv", "--xplane"}, Action::Fail, 0, "orvale: --flightgear, --xplane and"},
+    {"listen_alone", {"--listen", "0.0.0.0"}, Action::Fail, 0, "orvale: --listen needs --flightgear or --xplane"},
+    {"listen_with_replay", {"--replay=a", "--listen=::"}, Action::Fail, 0, "orvale: --listen needs"},
+    {"replay_missing", {"--replay"}, Action::Fail, 0, "orvale: option '--replay' needs a value"},
 };
+
+struct SourceCase {
+    const char* name;
+    std::vector<std::string> args;
+    sources::FeedOptions::Kind kind;
+    int port;
+    const char* listen;
+    sources::Reading reading;
+    const char* file;
+    const char* record;
+};
+
+TEST(CommandLineSources, OptionsChooseTheFeed) {
+    using Kind = sources::FeedOptions::Kind;
+    using sources::Reading;
+    const SourceCase cases[] = {
+        {"none", {}, Kind::None, 0, "127.0.0.1", Reading::FlightModel, "", ""},
+        {"flightgear", {"--flightgear"}, Kind::FlightGear, 5500, "127.0.0.1", Reading::FlightModel, "", ""},
+        {"flightgear_port", {"--flightg=6001"}, Kind::FlightGear, 6001, "127.0.0.1", Reading::FlightModel, "", ""},
+        {"xplane_v6", {"--xplane", "--listen", "::1", "--instruments"}, Kind::XPlane, 49003, "::1",
+         Reading::Instruments, "", ""},
+        {"replay_and_record", {"--replay", "in.csv", "--record=out.csv"}, Kind::Replay, 0, "127.0.0.1",
+         Reading::FlightModel, "in.csv", "out.csv"},
+        {"record_alone", {"--record", "out.csv"}, Kind::None, 0, "127.0.0.1", Reading::FlightModel, "", "out.csv"},
+    };
+    for (const SourceCase& c : cases) {
+        const CommandLine line = Parse(c.args);
+        ASSERT_EQ(line.action, Action::Run) << c.name << ": " << line.error;
+        EXPECT_EQ(line.feed.kind, c.kind) << c.name;
+        EXPECT_EQ(line.feed.port, c.port) << c.name;
+        EXPECT_EQ(line.feed.listen, c.listen) << c.name;
+        EXPECT_EQ(line.feed.reading, c.reading) << c.name;
+        EXPECT_EQ(line.feed.file, c.file) << c.name;
+        EXPECT_EQ(line.record, c.record) << c.name;
+    }
+}
 
 class CommandLineParse : public testing::TestWithParam<ParseCase> {};
 
