@@ -45,6 +45,7 @@ bench: configure-tests
 perf: configure-tests
 	cmake --build --preset default --target orvale orvale_frame_counter
 	tools/perf.sh build/orvale $(PERF_PROGRAMS)
+	tools/perf_sources.sh build/orvale
 
 soak: configure-tests
 	cmake --build --preset default
