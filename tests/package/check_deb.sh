@@ -1,20 +1,16 @@
 #!/bin/sh
 # Builds the Debian package from the build tree, holds it to lintian (no errors; warnings are
 # shown), checks its files and runs the packaged program: --version, and a start with no
-# display, which must fail with a reason on stderr. As root the package is also installed
-# with apt-get, run the same way and removed.
+# display, which must fail with a reason on stderr. Then dpkg installs it, runs it the same way
+# and removes it, in a throw-away root with a private copy of the dpkg database: the system's
+# own packages, an installed orvale among them, are left as they are.
 # Usage: check_deb.sh BUILD-DIR APP-ID VERSION
 set -u
 build=${1:?build directory}
 app_id=${2:?application id}
 version=${3:?version}
 work=$(mktemp -d)
-installed=
-cleanup() {
-    [ -n "$installed" ] && apt-get remove -y -q -o DPkg::Lock::Timeout=600 orvale >/dev/null 2>&1
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 for tool in cpack lintian dpkg-deb identify; do
     command -v "$tool" >/dev/null 2>&1 || fail "$tool is not installed (scripts/setup.sh test installs it)"
@@ -64,14 +60,30 @@ for icon in "$root"/usr/share/icons/hicolor/*/apps/"$app_id".png; do
 done
 run_checks "$root/usr/bin/orvale"
 
-[ "$(id -u)" -eq 0 ] || { echo "not root: the package was unpacked and run, not installed"; exit 0; }
-# One install at a time on a shared machine; apt waits for another holder of the dpkg lock.
-exec 9>/tmp/orvale-package-test.lock
-flock 9
-installed=1
-apt-get install -y -q -o DPkg::Lock::Timeout=600 "$deb" >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "apt-get install failed"; }
-run_checks /usr/bin/orvale
-installed=
-apt-get remove -y -q -o DPkg::Lock::Timeout=600 orvale >"$work/apt-remove.log" 2>&1 || { cat "$work/apt-remove.log"; fail "apt-get remove failed"; }
-[ ! -e /usr/bin/orvale ] || fail "/usr/bin/orvale is still there after the package was removed"
-echo "ok: installed with apt-get, started, removed"
+# dpkg with its files under a private root and its database a copy of the system's: the
+# dependencies are checked against what is installed here, and nothing outside $work changes.
+# The package has no maintainer scripts; the triggers (icon cache, man-db) are the system's.
+instdir=$work/instdir
+admindir=$work/admindir
+mkdir "$instdir"
+cp -R /var/lib/dpkg "$admindir" 2>"$work/cp.log" || { cat "$work/cp.log"; fail "cannot copy the dpkg database"; }
+rm -f "$admindir"/lock "$admindir"/lock-frontend "$admindir"/triggers/Lock
+private_dpkg() {
+    PATH="$PATH:/usr/sbin:/sbin" dpkg --instdir="$instdir" --admindir="$admindir" \
+        --force-not-root --force-script-chrootless --no-triggers "$@"
+}
+system_orvale() {  # what the system has of orvale: its status, and the program's checksum
+    echo "$(dpkg-query -W -f='${Status} ${Version}' orvale 2>/dev/null || echo "not installed")" \
+         "$(md5sum /usr/bin/orvale 2>/dev/null | cut -d' ' -f1)"
+}
+before=$(system_orvale)
+private_dpkg -i "$deb" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg cannot install the package"; }
+[ "$(dpkg-query --admindir="$admindir" -W -f='${Status}' orvale)" = "install ok installed" ] ||
+    fail "dpkg does not list orvale as installed in the private database"
+run_checks "$instdir/usr/bin/orvale"
+private_dpkg -r orvale >"$work/dpkg-remove.log" 2>&1 || { cat "$work/dpkg-remove.log"; fail "dpkg cannot remove the package"; }
+[ ! -e "$instdir/usr/bin/orvale" ] || fail "$instdir/usr/bin/orvale is still there after the package was removed"
+after=$(system_orvale)
+[ "$after" = "$before" ] || fail "the system's orvale was '$before' and is now '$after'"
+echo "ok: dpkg installed, started and removed the package in a throw-away root ($instdir, database copied"
+echo "    from /var/lib/dpkg); the system's orvale is untouched: $after"
