@@ -66,11 +66,13 @@ run_checks "$root/usr/bin/orvale"
 instdir=$work/instdir
 admindir=$work/admindir
 mkdir "$instdir"
-cp -R /var/lib/dpkg "$admindir" 2>"$work/cp.log" || { cat "$work/cp.log"; fail "cannot copy the dpkg database"; }
-rm -f "$admindir"/lock "$admindir"/lock-frontend "$admindir"/triggers/Lock
+mkdir "$admindir"
+tar -C /var/lib/dpkg --exclude=./lock --exclude=./lock-frontend --exclude=./triggers/Lock -cf - . 2>"$work/copy.log" |
+    tar -C "$admindir" -xf - 2>>"$work/copy.log"
+[ -s "$admindir/status" ] || { cat "$work/copy.log"; fail "cannot copy the dpkg database"; }
 private_dpkg() {
     PATH="$PATH:/usr/sbin:/sbin" dpkg --instdir="$instdir" --admindir="$admindir" \
-        --force-not-root --force-script-chrootless --no-triggers "$@"
+        --log="$work/dpkg-history.log" --force-not-root --force-script-chrootless --no-triggers "$@"
 }
 system_orvale() {  # what the system has of orvale: its status, and the program's checksum
     echo "$(dpkg-query -W -f='${Status} ${Version}' orvale 2>/dev/null || echo "not installed")" \
