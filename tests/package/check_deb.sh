@@ -49,15 +49,26 @@ root=$work/root
 dpkg-deb -x "$deb" "$root" || fail "dpkg-deb cannot unpack the package"
 for file in bin/orvale share/applications/$app_id.desktop share/metainfo/$app_id.metainfo.xml \
             share/icons/hicolor/16x16/apps/$app_id.png share/icons/hicolor/256x256/apps/$app_id.png \
-            share/doc/orvale/copyright share/doc/orvale/LICENSE share/doc/orvale/OFL-1.1.txt; do
+            share/icons/hicolor/scalable/apps/$app_id.svg \
+            share/doc/orvale/copyright share/doc/orvale/LICENSE share/doc/orvale/OFL-1.1.txt \
+            share/doc/orvale/GUIDE.md; do
     [ -f "$root/usr/$file" ] || fail "the package holds no /usr/$file"
 done
-# Each icon is as large as its theme folder says.
+# Every picture the guide names is installed beside it.
+for picture in $(grep -o '([a-z0-9-]*\.png)' "$root/usr/share/doc/orvale/GUIDE.md" | tr -d '()'); do
+    [ -f "$root/usr/share/doc/orvale/$picture" ] || fail "the guide shows $picture, which is not installed beside it"
+done
+# Each icon is as large as its theme folder says, and rendered from the drawing: corners
+# transparent, edges smoothed (a pixel-doubled icon has few colours and no alpha).
 for icon in "$root"/usr/share/icons/hicolor/*/apps/"$app_id".png; do
     folder=$(basename "$(dirname "$(dirname "$icon")")")
-    size=$(identify -format '%wx%h' "$icon") || fail "$icon is no picture"
-    [ "$size" = "$folder" ] || fail "$icon is $size"
+    facts=$(identify -format '%wx%h %[opaque] %k' "$icon") || fail "$icon is no picture"
+    set -- $facts
+    [ "$1" = "$folder" ] || fail "$icon is $1"
+    case $2 in [Ff]alse) ;; *) fail "$icon is opaque: not rendered from the SVG drawing" ;; esac
+    [ "$3" -ge 24 ] || fail "$icon has $3 colours: not rendered from the SVG drawing"
 done
+echo "ok: icons $(ls "$root"/usr/share/icons/hicolor | tr '\n' ' ')rendered from $app_id.svg"
 run_checks "$root/usr/bin/orvale"
 
 # dpkg with its files under a private root and its database a copy of the system's: the
