@@ -1,6 +1,6 @@
 #!/bin/sh
-# Builds the Debian package from the build tree, holds it to lintian (no errors; warnings are
-# shown), checks its files and runs the packaged program: --version, and a start with no
+# Builds the Debian package from the build tree, holds it to lintian (no errors, no tag of a
+# missing hardening flag; warnings and information are shown), checks its files and runs the packaged program: --version, and a start with no
 # display, which must fail with a reason on stderr. Then dpkg installs it, runs it the same way
 # and removes it, in a throw-away root with a private copy of the dpkg database: the system's
 # own packages, an installed orvale among them, are left as they are.
@@ -22,10 +22,15 @@ deb=$(ls "$work"/orvale_*_amd64.deb 2>/dev/null)
 echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
 dpkg-deb --field "$deb" Depends
 
-lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1
+lintian --fail-on error --display-info --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1
 status=$?
 cat "$work/lintian.log"
 [ "$status" -eq 0 ] || fail "lintian reports errors"
+# Built with Debian's hardening flags: lintian tells a missing one only as information.
+for tag in hardening-no-bindnow hardening-no-fortify-functions hardening-no-relro; do
+    ! grep -q "$tag" "$work/lintian.log" || fail "lintian: $tag: the program is not built with Debian's hardening flags"
+done
+echo "ok: lintian finds no hardening-no-bindnow, hardening-no-fortify-functions, hardening-no-relro"
 
 # The packaged program, run where it is installed: --version names the version and the font
 # licence; with no display it must say so and fail.
