@@ -58,11 +58,11 @@ docs: configure-tests web
 	ctest --preset default -R '^web.install_playwright$$' --output-on-failure
 	node tools/web_screenshot.mjs --site build-web --modules build/tests/web/deps --out docs/web.png
 
-# `make install PREFIX=/usr DESTDIR=/tmp/stage`: the program, desktop entry, icons, metainfo,
-# man page and licences.
-install: build
+# `make install PREFIX=/usr DESTDIR=/tmp/stage`: the program (stripped), desktop entry, icons,
+# metainfo, man page, guide and licences.
+install: setup-package build
 	cmake --build --preset default --target orvale_install_files
-	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
+	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)" --strip
 
 # build/orvale_<version>_amd64.deb
 package: setup-package build

@@ -179,5 +179,9 @@ const char* UsageText() {
 
 std::string VersionText() {
     return "orvale " ORVALE_VERSION "\n"
+           "Copyright (C) 2026 the orvale developers\n"
+           "License: MIT <https://opensource.org/licenses/MIT>\n"
+           "This is free software: you are free to change and redistribute it.\n"
+           "There is NO WARRANTY, to the extent permitted by law.\n"
            "The embedded glyphs of the Liberation Sans fonts are under the SIL Open Font License 1.1.\n";
 }

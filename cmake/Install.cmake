@@ -1,5 +1,5 @@
 # What `cmake --install` lays out: the program, its desktop entry, icons in the hicolor
-# theme, AppStream metainfo, the man page when there is one, and the licences.
+# theme, AppStream metainfo, the man page when there is one, the guide and the licences.
 include(GNUInstallDirs)
 
 set(ORVALE_APP_ID org.orvale.Orvale)
@@ -9,16 +9,26 @@ set(ORVALE_SCREENSHOT_URL "https://raw.githubusercontent.com/orvale/orvale/main/
 set(dist ${PROJECT_SOURCE_DIR}/dist)
 set(staged ${CMAKE_BINARY_DIR}/dist)
 
-# The icon is drawn by the program's resources; the tool enlarges it to each theme size.
+# The application icon is drawn as SVG (dist/); librsvg renders it at each theme size.
+set(ORVALE_ICON_SVG ${dist}/${ORVALE_APP_ID}.svg)
 set(ORVALE_ICON_SIZES 16 32 48 64 128 256)
+find_program(ORVALE_RSVG_CONVERT rsvg-convert)
 set(icon_files)
 foreach(size ${ORVALE_ICON_SIZES})
-    list(APPEND icon_files ${staged}/icons/${size}x${size}/apps/${ORVALE_APP_ID}.png)
+    set(icon ${staged}/icons/${size}x${size}/apps/${ORVALE_APP_ID}.png)
+    list(APPEND icon_files ${icon})
+    if(ORVALE_RSVG_CONVERT)
+        add_custom_command(OUTPUT ${icon}
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${staged}/icons/${size}x${size}/apps
+            COMMAND ${ORVALE_RSVG_CONVERT} --width ${size} --height ${size} --output ${icon} ${ORVALE_ICON_SVG}
+            DEPENDS ${ORVALE_ICON_SVG}
+            COMMENT "Rendering the application icon at ${size} px")
+    else()
+        add_custom_command(OUTPUT ${icon}
+            COMMAND ${CMAKE_COMMAND} -E echo "rsvg-convert is not installed: scripts/setup.sh package installs it"
+            COMMAND ${CMAKE_COMMAND} -E false)
+    endif()
 endforeach()
-add_custom_command(OUTPUT ${icon_files}
-    COMMAND render_icons ${staged}/icons ${ORVALE_APP_ID} ${ORVALE_ICON_SIZES}
-    DEPENDS render_icons
-    COMMENT "Rendering the program icon at ${ORVALE_ICON_SIZES}")
 
 configure_file(${dist}/${ORVALE_APP_ID}.metainfo.xml.in ${staged}/${ORVALE_APP_ID}.metainfo.xml @ONLY)
 configure_file(${dist}/changelog.in ${staged}/changelog @ONLY)
@@ -36,12 +46,21 @@ if(EXISTS ${ORVALE_MAN_PAGE})
         DEPENDS ${ORVALE_MAN_PAGE})
     install(FILES ${staged}/orvale.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
-add_custom_target(orvale_install_files ALL DEPENDS ${icon_files} ${gzipped})
+# Without rsvg-convert the program still builds; installing and packaging say what is missing.
+if(ORVALE_RSVG_CONVERT)
+    add_custom_target(orvale_install_files ALL DEPENDS ${icon_files} ${gzipped})
+else()
+    add_custom_target(orvale_install_files DEPENDS ${icon_files} ${gzipped})
+endif()
 
 install(TARGETS orvale RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${dist}/${ORVALE_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(DIRECTORY ${staged}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+install(FILES ${ORVALE_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${staged}/${ORVALE_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The guide with its pictures, which it names relative to itself.
+file(GLOB guide_pictures CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/guide-*.png)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/GUIDE.md ${guide_pictures} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${dist}/copyright ${staged}/changelog.gz ${PROJECT_SOURCE_DIR}/LICENSE
               ${PROJECT_SOURCE_DIR}/LICENSES/OFL-1.1.txt
         DESTINATION ${CMAKE_INSTALL_DOCDIR})

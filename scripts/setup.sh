@@ -22,6 +22,7 @@ fonts-liberation2
 package_packages="
 dpkg-dev
 file
+librsvg2-bin
 "
 
 test_packages="

@@ -135,9 +135,11 @@ TEST(CommandLineScale, OptionThenGdkScaleThenOne) {
     }
 }
 
-TEST(CommandLineText, VersionNamesTheProgramAndTheFontLicence) {
+TEST(CommandLineText, VersionNamesTheProgramItsLicenceAndTheFontLicence) {
     const std::string text = VersionText();
     EXPECT_EQ(text.rfind("orvale " ORVALE_VERSION "\n", 0), 0u) << text;
+    EXPECT_NE(text.find("\nCopyright (C) 2026 the orvale developers\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nLicense: MIT"), std::string::npos) << text;
     EXPECT_NE(text.find("SIL Open Font License 1.1"), std::string::npos) << text;
 }
 
