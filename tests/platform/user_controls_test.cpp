@@ -3,6 +3,7 @@
 
 #include "platform/user/window_system.h"
 #include "support/headless.h"
+#include "support/pixels.h"
 
 namespace {
 
@@ -37,16 +38,7 @@ protected:
 
     uint32_t Pixel(int x, int y) { return headless::Framebuffer(top).Row(y)[x]; }
 
-    // Pixels in a rectangle that differ from its first pixel.
-    int Ink(RECT r) {
-        const Surface& fb = headless::Framebuffer(top);
-        uint32_t ground = fb.Row(r.top)[r.left];
-        int n = 0;
-        for (int y = r.top; y < r.bottom; ++y) {
-            for (int x = r.left; x < r.right; ++x) n += fb.Row(y)[x] != ground;
-        }
-        return n;
-    }
+    int Ink(RECT r) { return InkCount(headless::Framebuffer(top), r); }
 
     HWND top;
 };

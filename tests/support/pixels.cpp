@@ -175,3 +175,12 @@ void SavePictureOnFailure(const Surface& surface, const std::string& name) {
     const std::filesystem::path path = dir / file;
     if (WritePng(surface, path.c_str())) std::printf("picture written to %s\n", path.c_str());
 }
+
+int InkCount(const Surface& surface, RECT area) {
+    const uint32_t ground = surface.Row(area.top)[area.left];
+    int n = 0;
+    for (int y = area.top; y < area.bottom; ++y) {
+        for (int x = area.left; x < area.right; ++x) n += surface.Row(y)[x] != ground;
+    }
+    return n;
+}

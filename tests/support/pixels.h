@@ -54,6 +54,8 @@ void expectFilled(const Surface& surface, RECT area, uint32_t expected,
 // The smallest rectangle (right and bottom exclusive) holding every pixel that differs
 // from `background`, searched within `area` (the whole surface by default); all zero
 // when there is none.
+// Pixels in a rectangle that differ from its first (top-left) pixel.
+int InkCount(const Surface& surface, RECT area);
 RECT inkBounds(const Surface& surface, uint32_t background);
 RECT inkBounds(const Surface& surface, uint32_t background, RECT area);
 RECT inkBounds(HDC dc, uint32_t background);
