@@ -1,7 +1,7 @@
 #include "sources/Protocols.h"
 
-#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace sources {
@@ -26,10 +26,15 @@ bool ParseNumber(std::string_view field, double* value) {
     while (!field.empty() && (field.back() == ' ' || field.back() == '\t')) field.remove_suffix(1);
     if (field.empty())
         return false;
-    if (field.front() == '+')
-        field.remove_prefix(1);
-    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), *value);
-    return error == std::errc() && end == field.data() + field.size() && std::isfinite(*value);
+    // Decimal digits only (no hex, no words such as "nan"); strtod then reads a bounded copy.
+    char copy[kMaxLineLength + 1];
+    if (field.size() >= sizeof copy || field.find_first_not_of("0123456789+-.eE") != std::string_view::npos)
+        return false;
+    field.copy(copy, field.size());
+    copy[field.size()] = '\0';
+    char* end = nullptr;
+    *value = std::strtod(copy, &end);
+    return end == copy + field.size() && std::isfinite(*value);
 }
 
 // Checks the ranges and the start of the simulation shared by both formats.
