@@ -80,6 +80,9 @@ public:
     Rect conventionalAirspeedArea;
 
     FlightState flight;
+    // Called with the button's identifier once Reset or Stress has loaded its values (the page
+    // announces them to a screen reader).
+    void (*onPresetLoaded)(int button) = nullptr;
 
     // Scratch text for every readout and label.
     char textBuffer[512] = {};

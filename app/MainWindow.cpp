@@ -174,10 +174,12 @@ LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
                 case kResetButtonId:
                     demoApp.ApplyResetPreset();
                     InvalidateRect(window, nullptr, FALSE);
+                    if (demoApp.onPresetLoaded) demoApp.onPresetLoaded(kResetButtonId);
                     return 0;
                 case kStressButtonId:
                     demoApp.ApplyStressPreset();
                     InvalidateRect(window, nullptr, FALSE);
+                    if (demoApp.onPresetLoaded) demoApp.onPresetLoaded(kStressButtonId);
                     return 0;
                 default:
                     return DefWindowProcA(window, message, wParam, lParam);
