@@ -69,8 +69,10 @@ function addresses(host, port) {
 }
 
 if (import.meta.url === `file://${process.argv[1]}`) {
+  // One line whatever the input: control characters escaped.
   const fail = (message) => {
-    console.error(`web_serve: ${message}`);
+    const line = message.replace(/[^\x20-\x7e]/g, (c) => `\\x${c.charCodeAt(0).toString(16).padStart(2, '0')}`);
+    console.error(`web_serve: ${line}`);
     process.exit(1);
   };
   let parsed;
@@ -78,7 +80,7 @@ if (import.meta.url === `file://${process.argv[1]}`) {
     parsed = parseArgs({ allowPositionals: true,
                          options: { host: { type: 'string', default: '127.0.0.1' }, port: { type: 'string', default: '0' } } });
   } catch (error) {
-    fail(error.message);
+    fail(error.message.replace(/\.?\s+(Did you|To specify)[\s\S]*$/, ''));  // without the hints that follow
   }
   const siteDir = parsed.positionals[0];
   const { host, port } = parsed.values;
@@ -88,7 +90,7 @@ if (import.meta.url === `file://${process.argv[1]}`) {
   try {
     server = await serve(siteDir, Number(port), host);
   } catch (error) {
-    fail(`cannot listen on ${host} port ${port}: ${error.message}`);
+    fail(`cannot listen on ${host} port ${port}: ${error.code ?? error.message}`);
   }
   for (const address of addresses(host, server.address().port)) console.log(`orvale in the browser: ${address}`);
 }
