@@ -2,6 +2,7 @@
 // reason for everything else, whatever the bytes.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@ struct Case {
     long ticks;
     const char* problem;  // for a refusal
 };
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 bool Parse(const std::vector<std::string>& pairs, WebOptions* options, std::string* problem) {
     std::vector<const char*> argv{"orvale"};
