@@ -1,5 +1,5 @@
 // The page's side of the web host (web_host.cpp): the canvas, a queue of input events and
-// the wait that asyncify turns into a sleep of the program.
+// the wait that asyncify turns into a sleep of the program; the page's notice and live region.
 mergeInto(LibraryManager.library, {
   $orvaleWeb: {
     canvas: null,
