@@ -52,6 +52,7 @@ async function check(origin) {
 
 // Started with --port 0 it takes a free port on the loopback and prints the address.
 const server = spawn(process.execPath, [tool, options.site, '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+process.on('exit', () => server.kill());  // a failure exits at once
 const origin = await new Promise((resolve, reject) => {
   let out = '';
   server.stdout.on('data', (chunk) => {
@@ -62,11 +63,8 @@ const origin = await new Promise((resolve, reject) => {
   server.once('exit', () => reject(new Error(`the server ended, saying '${out}'`)));
   setTimeout(() => reject(new Error(`no address printed in 10 s: '${out}'`)), 10000);
 }).catch((error) => fail(error.message));
-try {
-  await check(origin);
-} finally {
-  server.kill();
-}
+await check(origin);
+server.kill();
 
 // A bad address or port is one line on stderr and exit status 1.
 const kRefusals = [
