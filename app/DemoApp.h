@@ -90,6 +90,9 @@ public:
     sources::Recorder* recorder = nullptr;  // writes one line a tick while the clock runs
     bool flightDataLost = false;            // the tapes show their failure flags
     long recordedTicks = 0;
+    // Called with the button's identifier once Reset or Stress has loaded its values (the page
+    // announces them to a screen reader).
+    void (*onPresetLoaded)(int button) = nullptr;
 
     // Scratch text for every readout and label.
     char textBuffer[512] = {};

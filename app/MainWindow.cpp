@@ -181,12 +181,14 @@ LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
                     if (demoApp.feed) return 0;  // a flight source holds the values
                     demoApp.ApplyResetPreset();
                     InvalidateRect(window, nullptr, FALSE);
+                    if (demoApp.onPresetLoaded) demoApp.onPresetLoaded(kResetButtonId);
                     return 0;
                 case kStressButtonId:
                 case IDM_STRESS:
                     if (demoApp.feed) return 0;
                     demoApp.ApplyStressPreset();
                     InvalidateRect(window, nullptr, FALSE);
+                    if (demoApp.onPresetLoaded) demoApp.onPresetLoaded(kStressButtonId);
                     return 0;
                 default:
                     return DefWindowProcA(window, message, wParam, lParam);

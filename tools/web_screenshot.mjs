@@ -11,7 +11,7 @@ const { values: options } = parseArgs({
 const server = await serve(options.site);
 const browser = await launchChromium(options.modules);
 try {
-  const page = await browser.newPage({ viewport: { width: 800, height: 900 } });
+  const page = await browser.newPage({ viewport: { width: 800, height: 1200 } });
   await page.goto(`http://127.0.0.1:${server.address().port}/`);
   await page.waitForFunction(() => document.documentElement.dataset.orvale === 'presented');
   await page.screenshot({ path: options.out, clip: await page.locator('main').boundingBox() });

@@ -1,49 +1,24 @@
 // The browser build's entry point: starts the web host, registers the program's resources and
-// runs WinMain. The page may ask for a picture that can be compared with the snapshot tool:
-//   --preset none|reset|stress [--ticks N]
-// presses that preset as the snapshot tool does and runs N clock ticks at once on a virtual
-// clock that then stands still.
+// runs WinMain. The page may ask for a picture that can be compared with the snapshot tool
+// (app/main/web_options.h): that preset is pressed as the snapshot tool does and N clock ticks
+// run at once on a virtual clock that then stands still. A query that cannot be used is said
+// on the page, and the start-up state is shown instead.
 #include <emscripten.h>
 
+#include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <string>
 
 #include "app/DemoApp.h"
 #include "app/MainWindow.h"
 #include "app/WinMain.h"
+#include "app/main/web_options.h"
 #include "platform/host.h"
+#include "platform/hosts/web/web_host.h"
 #include "platform/resources.h"
 #include "resources/ResourceTable.h"
 
 namespace {
-
-constexpr long kMaxTicks = 1000000;
-
-struct Options {
-    bool comparable = false;
-    int presetButton = 0;  // 0: the start-up state
-    long ticks = 0;
-};
-
-bool Parse(int argc, char** argv, Options* options) {
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const char* value = argv[i + 1];
-        options->comparable = true;
-        if (std::strcmp(argv[i], "--preset") == 0) {
-            if (std::strcmp(value, "reset") == 0) options->presetButton = kResetButtonId;
-            else if (std::strcmp(value, "stress") == 0) options->presetButton = kStressButtonId;
-            else if (std::strcmp(value, "none") != 0) return false;
-        } else if (std::strcmp(argv[i], "--ticks") == 0) {
-            char* end = nullptr;
-            options->ticks = std::strtol(value, &end, 10);
-            if (end == value || *end || options->ticks < 0 || options->ticks > kMaxTicks) return false;
-        } else {
-            return false;
-        }
-    }
-    return argc % 2 == 1;
-}
 
 // Dispatches what start-up left queued (its paints), as the snapshot tool does before a preset.
 void DispatchPending() {
@@ -54,6 +29,30 @@ void DispatchPending() {
     }
 }
 
+// The three values a pilot reads, as the tapes' readouts show them, in words a screen reader says.
+std::string SpokenValues() {
+    const FlightState& f = demoApp.flight;
+    const long climb = std::lround(f.verticalSpeed);
+    char text[160];
+    std::snprintf(text, sizeof text, "Airspeed %ld knots, altitude %ld feet, %s", std::lround(f.airspeed),
+                  std::lround(f.altitude), climb == 0 ? "level" : climb > 0 ? "climbing " : "descending ");
+    std::string spoken = text;
+    if (climb != 0) spoken += std::to_string(std::labs(climb)) + " feet per minute";
+    return spoken + ".";
+}
+
+void AnnouncePreset(int button) {
+    host::AnnounceOnWeb(std::string(button == kResetButtonId ? "Reset" : "Stress") + " loaded. " + SpokenValues());
+}
+
+int PresetButton(WebPreset preset) {
+    switch (preset) {
+        case WebPreset::Reset: return kResetButtonId;
+        case WebPreset::Stress: return kStressButtonId;
+        default: return 0;
+    }
+}
+
 }  // namespace
 
 // For the page's tests: the clock moves the airspeed by acceleration x 20 ms a tick.
@@ -61,21 +60,25 @@ extern "C" EMSCRIPTEN_KEEPALIVE double orvale_airspeed() { return demoApp.flight
 extern "C" EMSCRIPTEN_KEEPALIVE double orvale_acceleration() { return demoApp.flight.acceleration; }
 
 int main(int argc, char** argv) {
-    Options options;
-    if (!Parse(argc, argv, &options)) {
-        std::fprintf(stderr, "orvale: usage: --preset none|reset|stress [--ticks N]\n");
-        return 2;
+    WebOptions options;
+    std::string problem;
+    if (!ParseWebOptions(argc, argv, &options, &problem)) {
+        std::fprintf(stderr, "orvale: %s. %s\n", problem.c_str(), kWebOptionsAccepted);
+        host::ShowWebNotice("This address's query was not used: " + problem + ". " + kWebOptionsAccepted +
+                            " Here is the start-up state instead.");
     }
     host::StartWeb(options.comparable ? options.ticks : host::kRealTimeClock);
+    host::SetWebReadout(SpokenValues);
+    demoApp.onPresetLoaded = AnnouncePreset;
     HINSTANCE instance = GetModuleHandleA(nullptr);
     RegisterResourceTable(instance, &ProgramResources());
     if (!StartApplication(instance, SW_SHOWNORMAL)) {
         std::fprintf(stderr, "orvale: cannot create the main window\n");
         return 1;
     }
-    if (options.presetButton) {
+    if (const int button = PresetButton(options.preset)) {
         DispatchPending();
-        SendMessageA(demoApp.mainWindow, WM_COMMAND, MAKEWPARAM(options.presetButton, 0), 0);
+        SendMessageA(demoApp.mainWindow, WM_COMMAND, MAKEWPARAM(button, 0), 0);
     }
     const int exitCode = RunMessageLoop(instance);
     host::Stop();

@@ -2,8 +2,9 @@
 // byte for byte with the snapshot tool's.
 //   node web_test.mjs SCENARIO --site DIR --snapshot PROGRAM --modules DIR --out DIR
 // Scenarios: startup, comparable_<none|reset|stress>_<ticks>, start_stop, scroll_arrow, wheel,
-// drag_outside, about_keys, about_drag_close, clock_rate, held_page; a suffix _x<N> runs one on a screen of
-// N device pixels per CSS pixel.
+// drag_outside, about_keys, about_drag_close, clock_rate, held_page, bad_query, file_url,
+// narrow_page, screen_reader, tab_keys, site_files; a suffix _x<N> runs one on a screen of N
+// device pixels per CSS pixel.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -33,31 +34,42 @@ function fail(message) {
 }
 
 let deviceScale = 1;
+let browser = null;  // one per run: each scenario opens what pages it needs in it
+const servers = [];
 
-async function openPage(query = '') {
+// Opens the page as a person does. `viewport` is in CSS pixels; `presented: false` does not
+// wait for the program's first picture.
+async function openPage(query = '', { viewport = { width: 800, height: 900 }, presented = true, url } = {}) {
   if (!fs.existsSync(path.join(options.site, 'orvale.wasm'))) fail(`no browser build in ${options.site} (make web)`);
   const server = await serve(options.site);
-  const browser = await launchChromium(options.modules);
-  const page = await browser.newPage({ viewport: { width: 800, height: 900 }, deviceScaleFactor: deviceScale });
+  servers.push(server);
+  browser ??= await launchChromium(options.modules);
+  const page = await browser.newPage({ viewport, deviceScaleFactor: deviceScale });
   const errors = [];
   page.on('pageerror', (error) => errors.push(String(error)));
   page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
-  await page.goto(`http://127.0.0.1:${server.address().port}/${query}`);
+  await page.goto(url ?? `http://127.0.0.1:${server.address().port}/${query}`);
+  const view = { page, errors, origin: `http://127.0.0.1:${server.address().port}`, close: () => page.close() };
+  if (!presented) return view;
   try {
     await page.waitForFunction(() => document.documentElement.dataset.orvale === 'presented', null, { timeout: 15000 });
   } catch {
     fail(`the page never presented a picture ${errors.join('; ')}`);
   }
   const box = await page.locator('canvas').boundingBox();
-  // `at` and `click` take the program's pixels, which are CSS pixels whatever the screen's density.
-  const at = (p) => ({ x: box.x + p.x + 0.5, y: box.y + p.y + 0.5 });
-  return {
-    page,
-    errors,
-    at,
-    click: (p) => page.mouse.click(at(p).x, at(p).y),
-    close: async () => { await browser.close(); server.close(); },
-  };
+  const size = await page.evaluate(() => { const c = document.querySelector('canvas'); return [c.width, c.height]; });
+  // One canvas pixel per device pixel wherever the canvas fits the page: sharp, not resampled.
+  const logical = { width: size[0] / deviceScale, height: size[1] / deviceScale };
+  if (viewport.width >= logical.width + 16 &&
+      (box.width !== logical.width || box.height !== logical.height ||
+       !Number.isInteger(box.x * deviceScale) || !Number.isInteger(box.y * deviceScale))) {
+    fail(`the canvas is shown at ${JSON.stringify(box)} CSS pixels, not ${logical.width}x${logical.height} on whole device pixels`);
+  }
+  // `at` and `click` take the program's pixels, which are CSS pixels whatever the screen's
+  // density, and follow the canvas where a narrow page shrinks it.
+  const shrink = box.width / logical.width;
+  const at = (p) => ({ x: box.x + (p.x + 0.5) * shrink, y: box.y + (p.y + 0.5) * shrink });
+  return { ...view, box, at, click: (p) => page.mouse.click(at(p).x, at(p).y) };
 }
 
 async function canvasPng(page) {
@@ -308,6 +320,191 @@ const scenarios = {
   },
 };
 
+// The accessibility tree as a screen reader gets it from Chromium.
+async function accessibilityTree(page) {
+  const cdp = await page.context().newCDPSession(page);
+  const { nodes } = await cdp.send('Accessibility.getFullAXTree');
+  await cdp.detach();
+  const byId = new Map(nodes.map((n) => [n.nodeId, n]));
+  const text = (node) => (node.role?.value === 'StaticText' ? node.name?.value ?? ''
+    : (node.childIds ?? []).map((id) => byId.get(id)).filter(Boolean).map(text).join(''));
+  const property = (node, name) => node.properties?.find((p) => p.name === name)?.value?.value;
+  return { nodes, text, property };
+}
+
+// The text of the page's polite live region, through the accessibility tree.
+async function liveText(page) {
+  const tree = await accessibilityTree(page);
+  const region = tree.nodes.find((n) => !n.ignored && tree.property(n, 'live') === 'polite' &&
+                                        n.role?.value !== 'StaticText' && n.role?.value !== 'InlineTextBox');
+  if (!region) fail('the accessibility tree has no polite live region');
+  return tree.text(region).replace(/\u00a0/g, '').trim();
+}
+
+async function waitForLive(page, expected, what) {
+  const end = Date.now() + kWaitMs;
+  let text = '';
+  for (;;) {
+    text = await liveText(page);
+    if (expected.test(text)) return text;
+    if (Date.now() > end) fail(`${what}: the live region says '${text}', not ${expected}`);
+    await page.waitForTimeout(50);
+  }
+}
+
+const kAccepted = 'The address may ask for preset=none, reset or stress and ticks=0 to 1000000';
+
+// Each refused query is said above the canvas, which shows the start-up state.
+const kBadQueries = [
+  ['?preset=garbage', "preset 'garbage' is not none, reset or stress"],
+  ['?preset=', "preset '' is not none, reset or stress"],
+  ['?ticks=-1', "ticks '-1' is not a whole number from 0 to 1000000"],
+  ['?ticks=1e12', "ticks '1e12' is not a whole number from 0 to 1000000"],
+  ['?ticks=1000001', "ticks '1000001' is not a whole number"],
+  ['?preset=reset&ticks=5%20', "ticks '5 ' is not a whole number"],
+  ['?colour=red', "'colour' is not something the page takes"],
+  ['?preset=reset&preset=stress', 'preset is given twice'],
+  ['?preset=%1B%5B31mRED%0Aline', "preset '\\x1B[31mRED\\x0Aline' is not"],
+  [`?preset=${'x'.repeat(5000)}`, `preset '${'x'.repeat(24)}...' is not`],
+];
+
+Object.assign(scenarios, {
+  async bad_query() {
+    const startup = snapshotPicture('none', 0);
+    let view;
+    for (const [query, problem] of kBadQueries) {
+      view = await openPage(query);
+      const notice = await view.page.locator('#orvale-notice');
+      if (!(await notice.isVisible())) fail(`${query}: no notice on the page`);
+      const text = await notice.textContent();
+      if (!text.includes(problem) || !text.includes(kAccepted)) fail(`${query}: the notice says '${text}'`);
+      if (await notice.getAttribute('role') !== 'alert') fail(`${query}: the notice is not an alert`);
+      expectSame(await canvasPicture(view.page), startup, `bad_query_${kBadQueries.indexOf(query)}`);
+      if (query !== kBadQueries[kBadQueries.length - 1][0]) await view.close();
+    }
+    view.errors.length = 0;  // the program also says it on the console
+    const good = await openPage('?preset=reset&ticks=0');
+    if (await good.page.locator('#orvale-notice').isVisible()) fail('a good query shows a notice');
+    return good;
+  },
+
+  async file_url() {
+    const view = await openPage('', { presented: false, url: `file://${path.resolve(options.site)}/index.html` });
+    const notice = view.page.locator('#orvale-notice');
+    await notice.waitFor({ state: 'visible', timeout: kWaitMs });
+    const text = await notice.textContent();
+    if (!/must be served over HTTP/.test(text) || !/make web-serve/.test(text)) fail(`from a file the page says '${text}'`);
+    if (await view.page.locator('canvas').isVisible()) fail('from a file the page still shows an empty canvas');
+    return view;
+  },
+
+  // On a phone-sized page the canvas shrinks to the page's width and is still used by pointing.
+  async narrow_page() {
+    const view = await openPage('', { viewport: { width: 400, height: 800 } });
+    if (!(view.box.width <= 384 && view.box.width > 300) ||
+        Math.abs(view.box.height - view.box.width * 805 / 744) > 1) {
+      fail(`on a 400 px page the canvas is ${view.box.width}x${view.box.height}`);
+    }
+    const width = await view.page.evaluate(() => document.documentElement.scrollWidth);
+    if (width > 400) fail(`the page is ${width} px wide on a 400 px screen`);
+    expectSame(await canvasPicture(view.page), snapshotPicture('none', 0), 'narrow_startup');
+    const before = region(await canvasPicture(view.page), kAirspeedTape);
+    await view.click(kStartButton);
+    await waitForCanvas(view.page, (p) => !region(p, kAirspeedTape).equals(before), 'Start on the shrunk canvas');
+    return view;
+  },
+
+  async screen_reader() {
+    const view = await openPage('?preset=reset&ticks=50');
+    const page = view.page;
+    const tree = await accessibilityTree(page);
+    const canvas = tree.nodes.find((n) => n.role?.value === 'application');
+    if (!canvas || !/airspeed and altitude tapes/.test(canvas.name?.value)) fail('the canvas has no accessible name');
+    const description = canvas.description?.value ?? '';
+    if (!/non-linear tapes above/.test(description) || !/F2 says the airspeed/.test(description)) {
+      fail(`the canvas is described as '${description}'`);
+    }
+    await waitForLive(page, /^Reset loaded\. Airspeed 390 knots, altitude 25000 feet, descending 1000 feet per minute\.$/,
+                      'the preset of the address');
+    const airspeed = Math.round(await page.evaluate(() => Module._orvale_airspeed()));
+    await page.keyboard.press('F2');
+    const spoken = await waitForLive(page, /^Airspeed \d+ knots/, 'F2');
+    const values = /^Airspeed (\d+) knots, altitude (\d+) feet, descending (\d+) feet per minute\.$/.exec(spoken);
+    if (!values || Number(values[1]) !== airspeed || airspeed !== 395 || Number(values[2]) >= 25000) {
+      fail(`after 50 ticks of Reset F2 says '${spoken}'`);
+    }
+    // The same values asked again are spoken again: the region's text changes.
+    const raw = () => page.evaluate(() => document.getElementById('orvale-live').textContent);
+    const first = await raw();
+    await page.click('#orvale-read');
+    if (await raw() === first) fail('the button left the live region unchanged');
+    await page.evaluate(() => window.scrollTo(0, 0));  // the button is below the canvas
+    await view.click({ x: 490, y: 400 });  // Reset, as a person presses it
+    await waitForLive(page, /^Reset loaded\. Airspeed 390 knots/, 'the Reset button');
+    await view.click({ x: 372, y: 400 });  // Stress
+    await waitForLive(page, /^Stress loaded\. Airspeed 0 knots, altitude 35000 feet, descending 30000 feet per minute\.$/,
+                      'the Stress button');
+    return view;
+  },
+
+  // Tab reaches every control of the page; on the canvas it is the program's, and Escape then
+  // Tab goes on to the next control.
+  async tab_keys() {
+    const view = await openPage();
+    const page = view.page;
+    const focused = () => page.evaluate(() => {
+      const e = document.activeElement;
+      return e.id || e.getAttribute('href') || e.tagName;
+    });
+    await page.mouse.click(2, 2);  // the page's margin: Tab starts from the top
+    await page.evaluate(() => {
+      window.kept = [];
+      window.addEventListener('keydown', (e) => { if (e.key === 'Tab') window.kept.push(e.defaultPrevented); });
+    });
+    const order = [];
+    for (const keys of [['Tab'], ['Tab'], ['Tab'], ['Escape', 'Tab'], ['Tab'], ['Tab']]) {
+      for (const key of keys) await page.keyboard.press(key);
+      order.push(await focused());
+    }
+    const expected = ['guide.html', 'canvas', 'canvas', 'orvale-read', 'LICENSE.txt', 'OFL-1.1.txt'];
+    if (order.join() !== expected.join()) fail(`Tab visits ${order.join(', ')}, not ${expected.join(', ')}`);
+    await view.click(kStartButton);
+    await page.keyboard.press('Tab');
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('Tab');
+    await page.keyboard.up('Shift');
+    if (await focused() !== 'canvas') fail('Tab on the canvas took the focus away from the program');
+    const kept = await page.evaluate(() => window.kept.slice(-2));
+    if (kept.join() !== 'true,true') fail(`Tab and Shift+Tab on the canvas were not kept for the program (${kept})`);
+    return view;
+  },
+
+  // The page's links lead to the guide with its pictures and to the licences.
+  async site_files() {
+    const view = await openPage();
+    const page = view.page;
+    const links = await page.evaluate(() => [...document.querySelectorAll('a')].map((a) => a.href));
+    for (const link of links) {
+      const response = await page.request.get(link);
+      if (response.status() !== 200) fail(`${link}: ${response.status()}`);
+    }
+    const texts = { 'LICENSE.txt': /MIT License/, 'OFL-1.1.txt': /Copyright \(c\) 2012 Red Hat[\s\S]*SIL Open Font License/ };
+    for (const [file, expected] of Object.entries(texts)) {
+      if (!expected.test(await (await page.request.get(`${view.origin}/${file}`)).text())) fail(`${file} is not the licence`);
+    }
+    await page.goto(`${view.origin}/guide.html`);
+    if (await page.locator('h1').textContent() !== 'Reading the tapes') fail('guide.html has no title');
+    const pictures = await page.evaluate(async () => {
+      const images = [...document.images];
+      await Promise.all(images.map((i) => i.decode().catch(() => {})));
+      return images.map((i) => [i.getAttribute('src'), i.naturalWidth]);
+    });
+    const broken = pictures.filter(([, width]) => width === 0);
+    if (pictures.length < 10 || broken.length) fail(`the guide's pictures: ${pictures.length}, broken ${broken.join(' ')}`);
+    return view;
+  },
+});
+
 async function main() {
   fs.mkdirSync(options.out, { recursive: true });
   const [, name, scale] = /^(.*?)(?:_x(\d))?$/.exec(scenario);
@@ -317,7 +514,8 @@ async function main() {
   if (!run) fail(`unknown scenario '${scenario}'`);
   const view = await run();
   const errors = view.errors;
-  await view.close();
+  await browser.close();
+  for (const server of servers) server.close();
   if (errors.length) fail(`the page reported: ${errors.join('; ')}`);
 }
 

@@ -8,16 +8,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <unordered_map>
 
 #include "platform/gdi/glyph_source/glyph_table.h"
 #include "platform/host.h"
 #include "platform/hosts/host_factories.h"
+#include "platform/hosts/web/web_host.h"
 #include "platform/user/window_system.h"
 
 // The page's side (web_host.js).
 extern "C" {
-void orvale_web_open(int width, int height, int cssWidth, int cssHeight);  // again: a new size
+void orvale_web_open(int width, int height, int cssWidth);  // again: a new size
 void orvale_web_title(const char* text);
 int orvale_web_next_event(int* fields);
 int orvale_web_pending();
@@ -25,6 +27,8 @@ void orvale_web_wait(double milliseconds);  // sleeps until then or the next eve
 double orvale_web_now();
 void orvale_web_put(const uint32_t* rgba, int x, int y, int width, int height);
 void orvale_web_presented();
+void orvale_web_notice(const char* text);
+void orvale_web_announce(const char* text);
 }
 
 namespace win {
@@ -187,7 +191,7 @@ private:
     // The canvas is the main window's client area: that many CSS pixels, times the scale in
     // canvas pixels.
     static void FitCanvas(const Window& main) {
-        orvale_web_open(main.clientWidth * Scale(), main.clientHeight * Scale(), main.clientWidth, main.clientHeight);
+        orvale_web_open(main.clientWidth * Scale(), main.clientHeight * Scale(), main.clientWidth);
     }
 
     POINT CanvasOrigin() {
@@ -454,6 +458,19 @@ private:
 
 }  // namespace
 }  // namespace win
+
+namespace {
+std::function<std::string()> webReadout;
+}
+
+// The page asks for the values (web_host.js); the program is asleep between its ticks then.
+extern "C" EMSCRIPTEN_KEEPALIVE void orvale_web_read_values() {
+    if (webReadout) orvale_web_announce(webReadout().c_str());
+}
+
+void host::ShowWebNotice(const std::string& text) { orvale_web_notice(text.c_str()); }
+void host::AnnounceOnWeb(const std::string& text) { orvale_web_announce(text.c_str()); }
+void host::SetWebReadout(std::function<std::string()> readout) { webReadout = std::move(readout); }
 
 void host::StartWeb(long frozenAfterTicks) {
     // Sharp on a high-density screen, up to the largest scale whose glyphs the table holds.

@@ -1,5 +1,5 @@
 // The page's side of the web host (web_host.cpp): the canvas, a queue of input events and
-// the wait that asyncify turns into a sleep of the program.
+// the wait that asyncify turns into a sleep of the program; the page's notice and live region.
 mergeInto(LibraryManager.library, {
   $orvaleWeb: {
     canvas: null,
@@ -8,6 +8,7 @@ mergeInto(LibraryManager.library, {
     wake: null,     // resumes the sleeping program
     timer: 0,
     wheelRest: 0,   // wheel travel not yet worth a notch
+    escaped: false, // the last key was Escape: a Tab now leaves the canvas
 
     push: function(event) {
       orvaleWeb.queue.push(event);
@@ -43,6 +44,27 @@ mergeInto(LibraryManager.library, {
       if (e.ctrlKey || e.key.length !== 1) return 0;
       var c = e.key.charCodeAt(0);
       return c >= 32 && c < 127 ? c : 0;
+    },
+
+    modifierOnly: function(e) {
+      return e.key === 'Shift' || e.key === 'Control' || e.key === 'Alt' || e.key === 'Meta';
+    },
+
+    // F2 is the page's: it asks the program for the values the live region says.
+    readsValues: function(e) {
+      return e.key === 'F2' && !e.shiftKey && !e.ctrlKey && !e.altKey;
+    },
+
+    readValues: function() {
+      if (Module['_orvale_web_read_values']) Module['_orvale_web_read_values']();
+    },
+
+    // The page's live region speaks only when its text changes: the same values asked for
+    // twice differ by a trailing no-break space.
+    announce: function(text) {
+      var region = document.getElementById('orvale-live');
+      if (!region) return;
+      region.textContent = region.textContent === text ? text + '\u00a0' : text;
     },
 
     listen: function(canvas) {
@@ -82,14 +104,28 @@ mergeInto(LibraryManager.library, {
         e.preventDefault();
       }, {passive: false});
       canvas.addEventListener('keydown', function(e) {
+        // Tab moves the focus among the program's controls; Escape then Tab leaves the canvas.
+        if (e.key === 'Tab' && orvaleWeb.escaped && !e.ctrlKey && !e.altKey) {
+          orvaleWeb.escaped = false;
+          return;
+        }
+        if (!orvaleWeb.modifierOnly(e)) orvaleWeb.escaped = e.key === 'Escape';
+        if (orvaleWeb.readsValues(e)) {
+          orvaleWeb.readValues();
+          e.preventDefault();
+          return;
+        }
         orvaleWeb.push([5, 0, 0, e.keyCode, orvaleWeb.modifiers(e), orvaleWeb.character(e)]);
         // Browser shortcuts with Ctrl stay the browser's; everything else is the program's.
         if (!e.ctrlKey) e.preventDefault();
       });
       canvas.addEventListener('keyup', function(e) {
+        if (orvaleWeb.readsValues(e)) return;
         orvaleWeb.push([6, 0, 0, e.keyCode, orvaleWeb.modifiers(e), 0]);
         if (!e.ctrlKey) e.preventDefault();
       });
+      var button = document.getElementById('orvale-read');
+      if (button) button.addEventListener('click', orvaleWeb.readValues);
       canvas.addEventListener('focus', function() { orvaleWeb.push([7, 0, 0, 0, 0, 0]); });
       canvas.addEventListener('blur', function() { orvaleWeb.push([8, 0, 0, 0, 0, 0]); });
       // A tab coming back wakes the program at once rather than at its throttled timer.
@@ -98,18 +134,33 @@ mergeInto(LibraryManager.library, {
   },
 
   orvale_web_open__deps: ['$orvaleWeb'],
-  orvale_web_open: function(width, height, cssWidth, cssHeight) {
+  orvale_web_open: function(width, height, cssWidth) {
     var canvas = Module['canvas'] || document.getElementById('canvas');
     canvas.width = width;
     canvas.height = height;
+    // The height follows the width: a page narrower than the canvas shrinks it (softer),
+    // anywhere else it shows one canvas pixel per device pixel at whole scales.
     canvas.style.width = cssWidth + 'px';
-    canvas.style.height = cssHeight + 'px';
+    canvas.style.maxWidth = '100%';
+    canvas.style.height = 'auto';
     if (orvaleWeb.canvas) return;  // a new size only
     orvaleWeb.canvas = canvas;
     // Desynchronized: the canvas reaches the screen without a main-thread commit per tick.
     orvaleWeb.context = canvas.getContext('2d', {alpha: false, desynchronized: true});
     orvaleWeb.listen(canvas);
     canvas.focus();
+  },
+
+  orvale_web_notice: function(text) {
+    var notice = document.getElementById('orvale-notice');
+    if (!notice) return;
+    notice.textContent = UTF8ToString(text);
+    notice.hidden = notice.textContent === '';
+  },
+
+  orvale_web_announce__deps: ['$orvaleWeb'],
+  orvale_web_announce: function(text) {
+    orvaleWeb.announce(UTF8ToString(text));
   },
 
   orvale_web_title: function(text) {

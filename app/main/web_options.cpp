@@ -1,0 +1,92 @@
+#include "app/main/web_options.h"
+
+#include <cstdio>
+#include <cstring>
+
+const char kWebOptionsAccepted[] =
+    "The address may ask for preset=none, reset or stress and ticks=0 to 1000000 "
+    "(a still picture after that many clock ticks).";
+
+namespace {
+
+constexpr size_t kQuotedLength = 24;
+constexpr size_t kMaxTicksDigits = 7;
+
+// The text between quotes: printable ASCII as it is, other bytes as \xNN, cut after a few
+// characters, so that any input makes a short single line.
+std::string Quoted(const char* text) {
+    std::string out = "'";
+    size_t i = 0;
+    for (; text[i] && i < kQuotedLength; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x7F && c != '\\') {
+            out += char(c);
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            out += escaped;
+        }
+    }
+    if (text[i]) out += "...";
+    return out + "'";
+}
+
+bool ParsePreset(const char* value, WebPreset* preset) {
+    if (std::strcmp(value, "none") == 0) *preset = WebPreset::None;
+    else if (std::strcmp(value, "reset") == 0) *preset = WebPreset::Reset;
+    else if (std::strcmp(value, "stress") == 0) *preset = WebPreset::Stress;
+    else return false;
+    return true;
+}
+
+// Decimal digits only: no sign, exponent, space or fraction.
+bool ParseTicks(const char* value, long* ticks) {
+    const size_t length = std::strlen(value);
+    if (length == 0 || length > kMaxTicksDigits) return false;
+    long n = 0;
+    for (size_t i = 0; i < length; ++i) {
+        if (value[i] < '0' || value[i] > '9') return false;
+        n = n * 10 + (value[i] - '0');
+    }
+    if (n > kMaxWebTicks) return false;
+    *ticks = n;
+    return true;
+}
+
+bool Refuse(std::string* problem, std::string text, WebOptions* options) {
+    *problem = std::move(text);
+    *options = WebOptions{};
+    return false;
+}
+
+}  // namespace
+
+bool ParseWebOptions(int argc, const char* const* argv, WebOptions* options, std::string* problem) {
+    *options = WebOptions{};
+    bool presetSeen = false, ticksSeen = false;
+    for (int i = 1; i < argc; i += 2) {
+        const char* key = argv[i];
+        if (std::strncmp(key, "--", 2) == 0) key += 2;
+        if (i + 1 >= argc) return Refuse(problem, Quoted(key) + " has no value", options);
+        const char* value = argv[i + 1];
+        if (std::strcmp(key, "preset") == 0) {
+            if (presetSeen) return Refuse(problem, "preset is given twice", options);
+            presetSeen = true;
+            if (!ParsePreset(value, &options->preset)) {
+                return Refuse(problem, "preset " + Quoted(value) + " is not none, reset or stress", options);
+            }
+        } else if (std::strcmp(key, "ticks") == 0) {
+            if (ticksSeen) return Refuse(problem, "ticks is given twice", options);
+            ticksSeen = true;
+            if (!ParseTicks(value, &options->ticks)) {
+                return Refuse(problem, "ticks " + Quoted(value) + " is not a whole number from 0 to 1000000",
+                              options);
+            }
+        } else {
+            return Refuse(problem, Quoted(key) + " is not something the page takes", options);
+        }
+        options->comparable = true;
+    }
+    problem->clear();
+    return true;
+}

@@ -1,0 +1,22 @@
+#pragma once
+// What the page's address may ask of the browser build: a still picture that equals the
+// snapshot tool's, `?preset=none|reset|stress&ticks=N`. The page passes each key=value of
+// its query as the two arguments "--key" "value"; anything else is refused with a reason.
+#include <string>
+
+enum class WebPreset { None, Reset, Stress };
+
+struct WebOptions {
+    bool comparable = false;  // a preset or ticks was asked for: the virtual clock
+    WebPreset preset = WebPreset::None;
+    long ticks = 0;
+};
+
+constexpr long kMaxWebTicks = 1000000;
+
+// What the page takes, as a sentence for a person.
+extern const char kWebOptionsAccepted[];
+
+// Fills `options` and returns true, or leaves them at their defaults and returns false with
+// `problem` saying in one printable line what was wrong (quoted input cut and escaped).
+bool ParseWebOptions(int argc, const char* const* argv, WebOptions* options, std::string* problem);

@@ -1,0 +1,109 @@
+// The page's query as the browser build's entry point reads it: what it takes, and a one-line
+// reason for everything else, whatever the bytes.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/main/web_options.h"
+
+namespace {
+
+struct Case {
+    const char* name;
+    std::vector<std::string> pairs;  // key, value, key, value... as the page passes them
+    bool accepted;
+    WebPreset preset;
+    long ticks;
+    const char* problem;  // for a refusal
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+bool Parse(const std::vector<std::string>& pairs, WebOptions* options, std::string* problem) {
+    std::vector<const char*> argv{"orvale"};
+    for (const std::string& a : pairs) argv.push_back(a.c_str());
+    return ParseWebOptions(int(argv.size()), argv.data(), options, problem);
+}
+
+class WebQuery : public testing::TestWithParam<Case> {};
+
+TEST_P(WebQuery, ReadsOrRefuses) {
+    const Case& c = GetParam();
+    WebOptions options;
+    options.ticks = 99;  // a refusal leaves the defaults, not what came before
+    std::string problem = "stale";
+    EXPECT_EQ(Parse(c.pairs, &options, &problem), c.accepted);
+    EXPECT_EQ(options.preset, c.preset);
+    EXPECT_EQ(options.ticks, c.ticks);
+    EXPECT_EQ(options.comparable, c.accepted && !c.pairs.empty());
+    EXPECT_EQ(problem, c.problem);
+}
+
+constexpr WebPreset kNone = WebPreset::None;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WebQuery,
+    testing::Values(
+        Case{"empty", {}, true, kNone, 0, ""},
+        Case{"reset_50", {"--preset", "reset", "--ticks", "50"}, true, WebPreset::Reset, 50, ""},
+        Case{"ticks_then_stress", {"--ticks", "1000000", "--preset", "stress"}, true, WebPreset::Stress, 1000000, ""},
+        Case{"none_0", {"--preset", "none", "--ticks", "0"}, true, kNone, 0, ""},
+        Case{"ticks_leading_zeros", {"--ticks", "0000007"}, true, kNone, 7, ""},
+        Case{"preset_garbage", {"--preset", "garbage"}, false, kNone, 0, "preset 'garbage' is not none, reset or stress"},
+        Case{"preset_case", {"--preset", "Reset"}, false, kNone, 0, "preset 'Reset' is not none, reset or stress"},
+        Case{"preset_empty", {"--preset", ""}, false, kNone, 0, "preset '' is not none, reset or stress"},
+        Case{"ticks_negative", {"--ticks", "-1"}, false, kNone, 0, "ticks '-1' is not a whole number from 0 to 1000000"},
+        Case{"ticks_exponent", {"--ticks", "1e12"}, false, kNone, 0, "ticks '1e12' is not a whole number from 0 to 1000000"},
+        Case{"ticks_over", {"--ticks", "1000001"}, false, kNone, 0, "ticks '1000001' is not a whole number from 0 to 1000000"},
+        Case{"ticks_long", {"--ticks", "00000001"}, false, kNone, 0, "ticks '00000001' is not a whole number from 0 to 1000000"},
+        Case{"ticks_plus", {"--ticks", "+5"}, false, kNone, 0, "ticks '+5' is not a whole number from 0 to 1000000"},
+        Case{"ticks_space", {"--ticks", " 5"}, false, kNone, 0, "ticks ' 5' is not a whole number from 0 to 1000000"},
+        Case{"ticks_fraction", {"--ticks", "5.0"}, false, kNone, 0, "ticks '5.0' is not a whole number from 0 to 1000000"},
+        Case{"ticks_empty", {"--ticks", ""}, false, kNone, 0, "ticks '' is not a whole number from 0 to 1000000"},
+        Case{"unknown_key", {"--colour", "red"}, false, kNone, 0, "'colour' is not something the page takes"},
+        Case{"good_then_unknown", {"--preset", "reset", "--x", "1"}, false, kNone, 0, "'x' is not something the page takes"},
+        Case{"preset_twice", {"--preset", "reset", "--preset", "reset"}, false, kNone, 0, "preset is given twice"},
+        Case{"ticks_twice", {"--ticks", "1", "--ticks", "2"}, false, kNone, 0, "ticks is given twice"},
+        Case{"no_value", {"--preset"}, false, kNone, 0, "'preset' has no value"},
+        Case{"escaped", {"--preset", "\x1b[31m\n\\\xff"}, false, kNone, 0,
+             "preset '\\x1B[31m\\x0A\\x5C\\xFF' is not none, reset or stress"},
+        Case{"cut", {"--preset", std::string(5000, 'x')}, false, kNone, 0,
+             "preset 'xxxxxxxxxxxxxxxxxxxxxxxx...' is not none, reset or stress"}),
+    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// Random queries of random bytes: every refusal is one short printable line, every acceptance
+// a preset and a tick count in range. Run under the sanitizers too.
+TEST(WebQueryFuzz, AnyBytesGetADefinedAnswer) {
+    std::mt19937 random(23);
+    const std::vector<std::string> pieces{"--preset", "--ticks", "reset", "stress", "none", "0", "1000000",
+                                          "999", "--", "", "-", "1e3"};
+    for (int round = 0; round < 20000; ++round) {
+        std::vector<std::string> pairs(random() % 6);
+        for (std::string& a : pairs) {
+            if (random() % 2) {
+                a = pieces[random() % pieces.size()];
+            } else {
+                a.resize(random() % 40);
+                for (char& ch : a) ch = char(1 + random() % 255);
+            }
+        }
+        WebOptions options;
+        std::string problem;
+        if (Parse(pairs, &options, &problem)) {
+            ASSERT_TRUE(problem.empty());
+            ASSERT_GE(options.ticks, 0);
+            ASSERT_LE(options.ticks, kMaxWebTicks);
+        } else {
+            ASSERT_FALSE(problem.empty());
+            ASSERT_LT(problem.size(), 160u);
+            for (char ch : problem) ASSERT_TRUE(ch >= 0x20 && ch < 0x7F) << problem;
+            ASSERT_EQ(options.preset, WebPreset::None);
+            ASSERT_EQ(options.ticks, 0);
+        }
+    }
+}
+
+}  // namespace
