@@ -105,10 +105,17 @@ void DemoApp::ShowFlightValues(float airspeed, float acceleration, float altitud
 
 // A source drives the flight: its title joins the caption, and the clock runs from the start.
 void DemoApp::StartFeed() {
-    char caption[256] = "";
-    GetWindowTextA(mainWindow, caption, int(sizeof caption));
-    SetWindowTextA(mainWindow, (std::string(caption) + " \u2014 " + feed->Describe()).c_str());
-    if (flight.timerId == kStoppedTimer) ToggleClock();
+    constexpr const char* kJoin = " \u2014 ";
+    char text[256] = "";
+    GetWindowTextA(mainWindow, text, int(sizeof text));
+    std::string caption = text;
+    caption = caption.substr(0, caption.find(kJoin)) + kJoin + feed->Describe();  // a new source replaces the last
+    SetWindowTextA(mainWindow, caption.c_str());
+    if (flight.timerId == kStoppedTimer) {
+        ToggleClock();
+    } else {
+        feed->Resume(GetTickCount64());
+    }
 }
 
 // One tick under a source: its latest values in place of the step; the flags while its data

@@ -20,10 +20,12 @@ const kFiles = {
   '/OFL-1.1.txt': ['OFL-1.1.txt', kText],
 };
 
-// The site's file and type for a path, or undefined: the table above and the guide's pictures.
+// The site's file and type for a path, or undefined: the table above, the guide's pictures and
+// the recorded flights the page offers.
 function siteFile(pathname) {
   if (Object.hasOwn(kFiles, pathname)) return kFiles[pathname];
   if (/^\/guide-[a-z0-9-]+\.png$/.test(pathname)) return [pathname.slice(1), 'image/png'];
+  if (/^\/samples\/([a-z0-9-]+\.csv|index\.txt)$/.test(pathname)) return [pathname.slice(1), kText];
   return undefined;
 }
 

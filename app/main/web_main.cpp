@@ -7,8 +7,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 
+#include "app/CommandLine.h"
 #include "app/DemoApp.h"
 #include "app/MainWindow.h"
 #include "app/WinMain.h"
@@ -17,6 +19,7 @@
 #include "platform/hosts/web/web_host.h"
 #include "platform/resources.h"
 #include "resources/ResourceTable.h"
+#include "sources/FlightFeed.h"
 
 namespace {
 
@@ -53,7 +56,28 @@ int PresetButton(WebPreset preset) {
     }
 }
 
+// The recording the page plays: one the person picked or dropped, or a sample.
+std::unique_ptr<sources::FlightFeed> pageReplay;
+
 }  // namespace
+
+// The page hands over a recording's bytes (nothing leaves the page): it replaces the one
+// playing and plays from its first line. 0 when it plays; otherwise the page says why not.
+extern "C" EMSCRIPTEN_KEEPALIVE int orvale_replay(const char* name, int nameSize, const char* bytes, int size) {
+    if (!name || !bytes || nameSize < 0 || size < 0) return 1;
+    const std::string shown = Printable(std::string(name, size_t(nameSize)).substr(0, 80));
+    std::string error;
+    auto feed = sources::OpenReplay(shown, std::string(bytes, size_t(size)), sources::Reading::FlightModel, &error);
+    if (!feed) {
+        host::ShowWebNotice("The recording was not played: " + Printable(error) + ".");
+        return 1;
+    }
+    host::ShowWebNotice("");
+    pageReplay = std::move(feed);
+    demoApp.feed = pageReplay.get();
+    demoApp.StartFeed();
+    return 0;
+}
 
 // For the page's tests: the clock moves the airspeed by acceleration x 20 ms a tick.
 extern "C" EMSCRIPTEN_KEEPALIVE double orvale_airspeed() { return demoApp.flight.airspeed; }

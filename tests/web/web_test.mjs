@@ -466,7 +466,7 @@ Object.assign(scenarios, {
       for (const key of keys) await page.keyboard.press(key);
       order.push(await focused());
     }
-    const expected = ['guide.html', 'canvas', 'canvas', 'orvale-read', 'LICENSE.txt', 'OFL-1.1.txt'];
+    const expected = ['guide.html', 'canvas', 'canvas', 'orvale-read', 'orvale-samples', 'orvale-file'];
     if (order.join() !== expected.join()) fail(`Tab visits ${order.join(', ')}, not ${expected.join(', ')}`);
     await view.click(kStartButton);
     await page.keyboard.press('Tab');
@@ -476,6 +476,30 @@ Object.assign(scenarios, {
     if (await focused() !== 'canvas') fail('Tab on the canvas took the focus away from the program');
     const kept = await page.evaluate(() => window.kept.slice(-2));
     if (kept.join() !== 'true,true') fail(`Tab and Shift+Tab on the canvas were not kept for the program (${kept})`);
+    return view;
+  },
+
+  // A recording picked in the page plays in the program: the tapes show its values, the title
+  // names it, and a file that holds no flight is said on the page.
+  async replay_file() {
+    const view = await openPage();
+    const page = view.page;
+    const lines = ['# made by hand', '1.0,250,12000,-1500,0,0,0', '1.5,252,11990,-1500,0,0,0', '60,300,2000,0,0,0,0'];
+    await page.setInputFiles('#orvale-file', { name: 'by-hand.csv', mimeType: 'text/csv', buffer: Buffer.from(lines.join('\n')) });
+    await page.waitForFunction(() => document.title.includes('replay of by-hand.csv'), null, { timeout: 10000 })
+      .catch(() => fail('the title does not name the recording picked'));
+    await page.waitForFunction(() => Module._orvale_airspeed() >= 250 && Module._orvale_airspeed() < 260, null,
+                               { timeout: 10000 })
+      .catch(async () => fail(`the replay shows ${await page.evaluate(() => Module._orvale_airspeed())} kt, not 250 to 252`));
+    await page.setInputFiles('#orvale-file', { name: 'empty.csv', mimeType: 'text/csv', buffer: Buffer.from('no flight here\n') });
+    await page.waitForFunction(() => /not played: empty\.csv holds no flight data/.test(document.getElementById('orvale-notice').textContent),
+                               null, { timeout: 10000 }).catch(() => fail('a file without a flight was not said on the page'));
+    const samples = await page.evaluate(() => [...document.querySelectorAll('#orvale-samples option')].map((o) => o.value).filter(Boolean));
+    if (samples.length > 0) {
+      await page.selectOption('#orvale-samples', samples[0]);
+      await page.waitForFunction((name) => document.title.includes(`replay of ${name}`), samples[0], { timeout: 10000 })
+        .catch(() => fail(`the sample ${samples[0]} did not play`));
+    }
     return view;
   },
 

@@ -9,7 +9,8 @@ set_target_properties(orvale_web PROPERTIES OUTPUT_NAME orvale SUFFIX .js
 target_link_options(orvale_web PRIVATE
     -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 "-sASYNCIFY_IMPORTS=['orvale_web_wait']"
     -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web -sEXIT_RUNTIME=0
-    "-sEXPORTED_FUNCTIONS=['_main','_orvale_airspeed','_orvale_acceleration','_orvale_web_read_values']"
+    "-sEXPORTED_FUNCTIONS=['_main','_orvale_airspeed','_orvale_acceleration','_orvale_web_read_values','_orvale_replay','_malloc','_free']"
+    "-sEXPORTED_RUNTIME_METHODS=['HEAPU8']"
     --js-library ${web_dir}/web_host.js)
 configure_file(${web_dir}/index.html ${CMAKE_BINARY_DIR}/index.html COPYONLY)
 
@@ -26,3 +27,13 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/guide.html
     COMMAND ${ORVALE_NODE} ${web_dir}/guide_page.mjs ${PROJECT_SOURCE_DIR}/docs/GUIDE.md ${CMAKE_BINARY_DIR}/guide.html
     DEPENDS ${web_dir}/guide_page.mjs ${PROJECT_SOURCE_DIR}/docs/GUIDE.md VERBATIM)
 add_custom_target(orvale_web_guide ALL DEPENDS ${CMAKE_BINARY_DIR}/guide.html)
+
+# The recordings of real flights the page offers to replay, and their list.
+file(GLOB flight_samples CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/samples/*.csv)
+set(sample_names "")
+foreach(source ${flight_samples})
+    get_filename_component(name ${source} NAME)
+    configure_file(${source} ${CMAKE_BINARY_DIR}/samples/${name} COPYONLY)
+    string(APPEND sample_names "${name}\n")
+endforeach()
+file(WRITE ${CMAKE_BINARY_DIR}/samples/index.txt "${sample_names}")

@@ -128,6 +128,8 @@ mergeInto(LibraryManager.library, {
       if (button) button.addEventListener('click', orvaleWeb.readValues);
       canvas.addEventListener('focus', function() { orvaleWeb.push([7, 0, 0, 0, 0, 0]); });
       canvas.addEventListener('blur', function() { orvaleWeb.push([8, 0, 0, 0, 0, 0]); });
+      // The page wakes the program after handing it something new (a recording to replay).
+      Module['orvaleWake'] = function() { orvaleWeb.push([9, 0, 0, 0, 0, 0]); };
       // A tab coming back wakes the program at once rather than at its throttled timer.
       document.addEventListener('visibilitychange', function() { orvaleWeb.push([9, 0, 0, 0, 0, 0]); });
     },
