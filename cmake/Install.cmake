@@ -45,3 +45,6 @@ install(FILES ${staged}/${ORVALE_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTAL
 install(FILES ${dist}/copyright ${staged}/changelog.gz ${PROJECT_SOURCE_DIR}/LICENSE
               ${PROJECT_SOURCE_DIR}/LICENSES/OFL-1.1.txt
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# FlightGear's generic protocol for orvale: users copy it into $FG_ROOT/Protocol/.
+install(FILES ${PROJECT_SOURCE_DIR}/sources/flightgear/orvale.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/orvale/flightgear)
