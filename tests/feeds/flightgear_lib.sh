@@ -50,8 +50,8 @@ start_fgfs() {
     shift 3
     mkdir -p "$home"
     DBUS_FATAL_WARNINGS=0 FG_ROOT=$root FG_HOME=$home LIBGL_ALWAYS_SOFTWARE=1 setsid "$FGFS" \
-        --fg-root="$root" --disable-terrasync --disable-sound --disable-ai-traffic \
-        --disable-real-weather-fetch --disable-splash-screen --geometry=640x480 "$@" \
+        --fg-root="$root" --allow-nasal-read="$FG_DATA" --disable-terrasync --disable-sound --disable-ai-traffic \
+        --disable-real-weather-fetch --disable-splash-screen --geometry="${FG_GEOMETRY:-640x480}" "$@" \
         </dev/null >"$log" 2>&1 &
     FGFS_PID=$!
 }
