@@ -113,6 +113,49 @@ INSTANTIATE_TEST_SUITE_P(Flights, RecordReplayTest,
                                          FlightCase{"airspeed_dragged_mid_flight", kResetButtonId, 120, 40}),
                          CaseByName());
 
+// The shipped samples: every line reads, and the replay flies what the file says it does.
+struct SampleCase {
+    std::string name;
+    std::string file;
+    float firstAltitude[2], lastAltitude[2];  // ranges, ft
+    double seconds;                           // from its first line to its last
+};
+
+class SampleTest : public testing::TestWithParam<SampleCase> {
+protected:
+    void TearDown() override { appfixture::StopApp(); }
+};
+
+TEST_P(SampleTest, ReplaysToItsEndAndStops) {
+    const SampleCase& c = GetParam();
+    sources::FeedOptions options;
+    options.kind = sources::FeedOptions::Kind::Replay;
+    options.file = std::string(ORVALE_SAMPLES_DIR) + "/" + c.file;
+    std::string error;
+    const std::unique_ptr<sources::FlightFeed> replay = sources::OpenFeed(options, &error);
+    ASSERT_TRUE(replay) << error;
+    EXPECT_EQ(replay->Malformed(), 0);
+    StartWithFeed(replay.get());
+    Tick();
+    EXPECT_GE(demoApp.flight.altitude, c.firstAltitude[0]);
+    EXPECT_LE(demoApp.flight.altitude, c.firstAltitude[1]);
+    const int expectedTicks = int(c.seconds * 1000 / demoApp.flight.tickInterval);
+    int ticks = 1;
+    while (appfixture::WindowText(demoApp.startButton) == "Stop" && ticks < 2 * expectedTicks) {
+        Tick();
+        ++ticks;
+    }
+    EXPECT_NEAR(ticks, expectedTicks, 2) << "the replay does not end with its last line";
+    EXPECT_GE(demoApp.flight.altitude, c.lastAltitude[0]);
+    EXPECT_LE(demoApp.flight.altitude, c.lastAltitude[1]);
+    EXPECT_FALSE(demoApp.flightDataLost) << "a replay never loses its data";
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, SampleTest,
+                         testing::Values(SampleCase{"takeoff_climb", "takeoff-climb.csv", {0, 100}, {1400, 1600}, 144.317},
+                                         SampleCase{"descent_through_18000_ft", "descent.csv", {19000, 19500}, {16000, 17000}, 144.992}),
+                         CaseByName());
+
 // A UDP socket that sends FlightGear lines to the feed's port on the loopback.
 class Sender {
 public:
