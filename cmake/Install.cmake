@@ -64,3 +64,6 @@ install(FILES ${PROJECT_SOURCE_DIR}/docs/GUIDE.md ${guide_pictures} DESTINATION 
 install(FILES ${dist}/copyright ${staged}/changelog.gz ${PROJECT_SOURCE_DIR}/LICENSE
               ${PROJECT_SOURCE_DIR}/LICENSES/OFL-1.1.txt
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# FlightGear's generic protocol for orvale: users copy it into $FG_ROOT/Protocol/.
+install(FILES ${PROJECT_SOURCE_DIR}/sources/flightgear/orvale.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/orvale/flightgear)

@@ -1,5 +1,6 @@
 // Renders the whole window in the headless host and writes it as a PNG:
-//   snapshot --preset none|reset|stress [--scroll ACC,AIR,VS,ALT] [--ticks N] [--scale N] --out FILE
+//   snapshot --preset none|reset|stress [--scroll ACC,AIR,VS,ALT] [--ticks N] [--scale N]
+//            [--values AIR,ALT,VS[,ACC] | --replay FILE] --out FILE
 // "none" keeps the start-up state (clock stopped); a preset is pressed as its button would
 // be (which starts the clock), the scroll bars are then set to the given thumb positions,
 // and N clock ticks of 20 ms are run.
@@ -19,7 +20,8 @@ int main(int argc, char** argv) {
     if (!problem.empty())
         return tooling::CommandLineError(argv[0], problem);
     if (help) {
-        std::printf("usage: %s --preset none|reset|stress [--scroll ACC,AIR,VS,ALT] [--ticks N] [--scale N] --out FILE\n"
+        std::printf("usage: %s --preset none|reset|stress [--scroll ACC,AIR,VS,ALT] [--ticks N] [--scale N]\n"
+                    "          [--values AIR,ALT,VS[,ACC] | --replay FILE] --out FILE\n"
                     "Renders the program's window in memory and writes it as a PNG.\n"
                     "%s"
                     "  --out      the PNG file to write\n"
@@ -31,7 +33,8 @@ int main(int argc, char** argv) {
     {
         tooling::HeadlessRun run(setup);
         if (!run.Started()) {
-            std::fprintf(stderr, "%s: the main window could not be created\n", argv[0]);
+            const std::string why = run.Problem().empty() ? "the main window could not be created" : run.Problem();
+            std::fprintf(stderr, "%s: %s\n", argv[0], why.c_str());
             return 1;
         }
         written = WritePng(run.Picture(), out.c_str());

@@ -61,6 +61,52 @@ TEST_P(RunCommand, ReadsTheSetupOrSaysWhatIsWrong) {
 INSTANTIATE_TEST_SUITE_P(Cases, RunCommand, testing::ValuesIn(kCases),
                          CaseByName());
 
+// What a source shows: exact values, or a recording replayed.
+struct SourceCase {
+    const char* name;
+    std::vector<const char*> arguments;
+    std::string problem;  // empty: accepted
+    bool fixedValues;
+    float values[4];      // airspeed, altitude, vertical speed, acceleration
+    std::string replay;
+};
+
+const SourceCase kSourceCases[] = {
+    {"three_values", {"--values", "120,5000,-500"}, "", true, {120, 5000, -500, 0}, ""},
+    {"four_values", {"--values", "99.5,18000,+700,-2.25"}, "", true, {99.5f, 18000, 700, -2.25f}, ""},
+    {"two_values", {"--values", "120,5000"}, "bad values '120,5000' (AIRSPEED,ALTITUDE,VSPEED[,ACCELERATION])", true, {0, 0, 0, 0}, ""},
+    {"five_values", {"--values", "1,2,3,4,5"}, "bad values '1,2,3,4,5' (AIRSPEED,ALTITUDE,VSPEED[,ACCELERATION])", true, {0, 0, 0, 0}, ""},
+    {"not_a_number", {"--values", "120,high,0"}, "bad values '120,high,0' (AIRSPEED,ALTITUDE,VSPEED[,ACCELERATION])", true, {0, 0, 0, 0}, ""},
+    {"infinite", {"--values", "inf,0,0"}, "bad values 'inf,0,0' (AIRSPEED,ALTITUDE,VSPEED[,ACCELERATION])", true, {0, 0, 0, 0}, ""},
+    {"trailing_comma", {"--values", "1,2,3,"}, "bad values '1,2,3,' (AIRSPEED,ALTITUDE,VSPEED[,ACCELERATION])", true, {0, 0, 0, 0}, ""},
+    {"replay", {"--replay", "flight.csv"}, "", false, {0, 0, 0, 0}, "flight.csv"},
+    {"values_then_replay", {"--values", "1,2,3", "--replay", "f.csv"}, "--values and --replay exclude each other", true, {1, 2, 3, 0}, "f.csv"},
+    {"replay_then_values", {"--replay", "f.csv", "--values", "1,2,3"}, "--values and --replay exclude each other", true, {0, 0, 0, 0}, "f.csv"},
+};
+
+class SourceCommand : public testing::TestWithParam<SourceCase> {};
+
+TEST_P(SourceCommand, ReadsTheSourceOrSaysWhatIsWrong) {
+    const SourceCase& c = GetParam();
+    std::vector<char*> argv{const_cast<char*>("tool"), const_cast<char*>("--preset"), const_cast<char*>("none")};
+    for (const char* argument : c.arguments)
+        argv.push_back(const_cast<char*>(argument));
+    argv.push_back(const_cast<char*>("--out"));
+    argv.push_back(const_cast<char*>("p.png"));
+    tooling::RunSetup setup;
+    std::string out;
+    bool help = true;
+    const std::string problem = tooling::ParseRunCommand(int(argv.size()), argv.data(), &setup, &out, &help,
+                                                         [](const char*, const char*, std::string*) { return false; });
+    EXPECT_EQ(problem, c.problem);
+    EXPECT_EQ(setup.fixedValues, c.fixedValues);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(setup.values[i], c.values[i]) << "value " << i;
+    EXPECT_EQ(setup.replay, c.replay);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SourceCommand, testing::ValuesIn(kSourceCases), CaseByName());
+
 TEST(RunCommandHelp, StopsReadingAndNeedsNothingElse) {
     char* argv[] = {const_cast<char*>("tool"), const_cast<char*>("--ticks"), const_cast<char*>("3"),
                     const_cast<char*>("--help"), const_cast<char*>("--bogus")};

@@ -1,6 +1,7 @@
 #include "tools/support/command_line.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 #include <cstdlib>
@@ -36,6 +37,29 @@ bool ParseScroll(const char* text, int (&result)[kScrollBarCount]) {
     return true;
 }
 
+// AIRSPEED,ALTITUDE,VSPEED[,ACCELERATION]: finite numbers; acceleration 0 when left out.
+bool ParseValues(const char* text, float (&result)[4]) {
+    float values[4] = {0, 0, 0, 0};
+    const char* at = text;
+    int count = 0;
+    for (;;) {
+        char* end = nullptr;
+        const float value = std::strtof(at, &end);
+        if (end == at || !std::isfinite(value) || count == 4)
+            return false;
+        values[count++] = value;
+        if (*end == '\0')
+            break;
+        if (*end != ',')
+            return false;
+        at = end + 1;
+    }
+    if (count < 3)
+        return false;
+    std::copy(std::begin(values), std::end(values), std::begin(result));
+    return true;
+}
+
 }  // namespace
 
 const char* const kRunOptionsUsage =
@@ -44,7 +68,10 @@ const char* const kRunOptionsUsage =
     "  --scroll   thumb positions 0..200 of the acceleration, airspeed, vertical speed\n"
     "             and altitude bars; '-' leaves a bar where it is\n"
     "  --ticks    clock ticks of 20 ms to run before the (first) picture (default 0)\n"
-    "  --scale    device pixels per pixel, 1..4 (default 1)\n";
+    "  --scale    device pixels per pixel, 1..4 (default 1)\n"
+    "  --values   AIRSPEED,ALTITUDE,VSPEED[,ACCELERATION]: the window as a live source\n"
+    "             sending those values shows it (clock running, no flags)\n"
+    "  --replay   a recording, played as the program's --replay plays it\n";
 
 bool ParseInt(const char* text, long low, long high, long* value) {
     char* end = nullptr;
@@ -71,6 +98,16 @@ bool ParseRunOption(const char* option, const char* value, RunSetup* setup, std:
     } else if (std::strcmp(option, "--ticks") == 0) {
         if (!ParseInt(value, 0, kMaxTicks, &setup->ticks))
             *problem = std::string("bad tick count '") + value + "'";
+    } else if (std::strcmp(option, "--values") == 0) {
+        if (!setup->replay.empty())
+            *problem = "--values and --replay exclude each other";
+        else if (!ParseValues(value, setup->values))
+            *problem = std::string("bad values '") + value + "' (AIRSPEED,ALTITUDE,VSPEED[,ACCELERATION])";
+        setup->fixedValues = true;
+    } else if (std::strcmp(option, "--replay") == 0) {
+        if (setup->fixedValues)
+            *problem = "--values and --replay exclude each other";
+        setup->replay = value;
     } else if (std::strcmp(option, "--scale") == 0) {
         if (!ParseInt(value, 1, gdi::kMaxDeviceScale, &setup->scale))
             *problem = std::string("bad scale '") + value + "'";

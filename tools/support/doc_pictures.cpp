@@ -65,6 +65,14 @@ std::vector<DocPicture> MakeDocPictures() {
     flight.recording.frames = 261;  // 20.9 s: long enough to fall through 18000 ft
     flight.recording.ticksPerFrame = 4;
 
+    // A real flight: FlightGear's c172p taking off and climbing, replayed from the shipped sample.
+    DocPicture realFlight;
+    realFlight.file = "real-flight.webp";
+    realFlight.recording.setup.preset = Preset::None;
+    realFlight.recording.setup.replay = ORVALE_SAMPLES_DIR "/takeoff-climb.csv";
+    realFlight.recording.frames = 200;
+    realFlight.recording.ticksPerFrame = 10;
+
     const int x2 = kSecondAirspeedTile, a2 = kSecondAltitudeTile, a3 = kThirdAltitudeTile;
     const int b2 = kSecondBoxTile, r2 = kSecondReadoutTile, c2 = kSecondConventionalTile;
     const RunSetup at199kt = Stopped(kZeroAcceleration, 149, kLeaveAlone, kLeaveAlone);
@@ -78,6 +86,7 @@ std::vector<DocPicture> MakeDocPictures() {
 
     return {
         flight,
+        realFlight,
         Figured("startup.png", {{StartUp(), kWholeWindow}}, 1, {}),
         AtTwoScales("scale.png"),
         Figured("guide-halves.png", {{StartUp(), kWholeWindow}}, 1,

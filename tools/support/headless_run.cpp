@@ -1,6 +1,9 @@
 #include "tools/support/headless_run.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <memory>
 
 #include "app/DemoApp.h"
 #include "app/MainWindow.h"
@@ -8,14 +11,51 @@
 #include "platform/host.h"
 #include "platform/resources.h"
 #include "resources/ResourceTable.h"
+#include "sources/FlightFeed.h"
 #include "tools/support/picture_files.h"
 
 namespace tooling {
+
+namespace {
+
+// A live source that always sends the same values.
+class FixedFeed : public sources::FlightFeed {
+public:
+    explicit FixedFeed(const float (&values)[4]) { std::copy(std::begin(values), std::end(values), values_); }
+    sources::FeedView Tick(uint64_t, int, const sources::FlightLimits& l) override {
+        sources::FeedView view;
+        view.show = true;
+        view.airspeed = std::clamp(values_[0], 0.0f, l.maxAirspeed);
+        view.altitude = std::clamp(values_[1], 0.0f, l.maxAltitude);
+        view.verticalSpeed = std::clamp(values_[2], -l.maxVerticalSpeed, l.maxVerticalSpeed);
+        view.acceleration = std::clamp(values_[3], -l.maxAcceleration, l.maxAcceleration);
+        return view;
+    }
+    void Resume(uint64_t) override {}
+    std::string Describe() const override { return "fixed values"; }
+    long Malformed() const override { return 0; }
+
+private:
+    float values_[4];
+};
+
+}  // namespace
 
 HeadlessRun::HeadlessRun(const RunSetup& setup) {
     gdi::SetDeviceScale(int(setup.scale));
     host::StartHeadless();
     demoApp = DemoApp();  // a fresh application object for each run in one process
+    if (!setup.replay.empty()) {
+        sources::FeedOptions options;
+        options.kind = sources::FeedOptions::Kind::Replay;
+        options.file = setup.replay;
+        feed_ = sources::OpenFeed(options, &problem_);
+        if (!feed_)
+            return;
+    } else if (setup.fixedValues) {
+        feed_ = std::make_unique<FixedFeed>(setup.values);
+    }
+    demoApp.feed = feed_.get();
     const HINSTANCE instance = GetModuleHandleA(nullptr);
     RegisterResourceTable(instance, &ProgramResources());
     if (!StartApplication(instance, SW_SHOWNORMAL))
@@ -33,6 +73,13 @@ HeadlessRun::HeadlessRun(const RunSetup& setup) {
             SendMessageA(main, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, setup.scroll[i]),
                          LPARAM(demoApp.scrollBars[i].value));
     }
+    if (setup.fixedValues) {
+        // The first tick's picture at once, without waiting for the tick.
+        const sources::FeedView view = feed_->Tick(0, demoApp.flight.tickInterval,
+            {demoApp.flight.maxAirspeed, demoApp.flight.maxAcceleration, demoApp.flight.maxAltitude,
+             demoApp.flight.maxVerticalSpeed});
+        demoApp.ShowFlightValues(view.airspeed, view.acceleration, view.altitude, view.verticalSpeed);
+    }
     headless::Pump();
     Advance(setup.ticks);
 }
@@ -42,6 +89,7 @@ HeadlessRun::~HeadlessRun() {
         DestroyWindow(demoApp.mainWindow);
         headless::Pump();
     }
+    demoApp.feed = nullptr;
     host::Stop();
     gdi::SetDeviceScale(1);
 }
@@ -54,10 +102,13 @@ void HeadlessRun::Advance(long ticks) {
 
 const Surface& HeadlessRun::Picture() const { return headless::Framebuffer(demoApp.mainWindow); }
 
-bool Record(const Recording& recording, const FrameSink& sink) {
+bool Record(const Recording& recording, const FrameSink& sink, std::string* problem) {
     HeadlessRun run(recording.setup);
-    if (!run.Started())
+    if (!run.Started()) {
+        if (problem)
+            *problem = run.Problem();
         return false;
+    }
     const int durationMs = int(recording.ticksPerFrame) * demoApp.flight.tickInterval;
     for (long frame = 0; frame < recording.frames; ++frame) {
         if (frame > 0)
@@ -70,9 +121,12 @@ bool Record(const Recording& recording, const FrameSink& sink) {
 
 std::string RecordWebp(const Recording& recording, const char* path) {
     WebpAnimationWriter writer;
+    std::string problem;
     const bool recorded = Record(recording, [&writer](const Surface& frame, int durationMs) {
         return writer.Add(frame, durationMs);
-    });
+    }, &problem);
+    if (!recorded && !problem.empty())
+        return problem;
     if (!recorded && writer.Problem().empty())
         return "the main window could not be created";
     if (!recorded || !writer.Finish(path))

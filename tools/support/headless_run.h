@@ -3,9 +3,14 @@
 // a preset pressed as its button would be, scroll bars set to thumb positions, clock ticks.
 // The snapshot, animation and documentation tools all take their pictures this way.
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/gdi.h"
+
+namespace sources {
+class FlightFeed;
+}
 
 namespace tooling {
 
@@ -19,6 +24,10 @@ struct RunSetup {
     int scroll[kScrollBarCount] = {kLeaveAlone, kLeaveAlone, kLeaveAlone, kLeaveAlone};  // ACC, AIR, VS, ALT
     long ticks = 0;  // clock ticks of 20 ms before the first picture
     long scale = 1;  // device pixels per pixel
+    // Shown as a live source would show them (clock running, no flags), tick after tick.
+    bool fixedValues = false;
+    float values[4] = {0, 0, 0, 0};  // airspeed kt, altitude ft, vertical speed ft/min, acceleration kt/s
+    std::string replay;              // a recording played as --replay plays it
 };
 
 class HeadlessRun {
@@ -30,6 +39,8 @@ public:
     HeadlessRun& operator=(const HeadlessRun&) = delete;
 
     bool Started() const { return started_; }
+    // Why the run could not start, when it was not the window (a recording that cannot be read).
+    const std::string& Problem() const { return problem_; }
     // Runs the clock for that many ticks of its own period.
     void Advance(long ticks);
     // The window's client area as the program last drew it.
@@ -37,6 +48,8 @@ public:
 
 private:
     bool started_ = false;
+    std::string problem_;
+    std::unique_ptr<sources::FlightFeed> feed_;
 };
 
 // A run filmed: the picture after the setup's ticks, then after every ticksPerFrame more,
@@ -46,10 +59,10 @@ struct Recording {
     long frames = 1;
     long ticksPerFrame = 1;
 };
-// Hands each frame to the sink as it is drawn; false when the program cannot start or the
-// sink returns false.
+// Hands each frame to the sink as it is drawn; false when the program cannot start (with
+// *problem set when it knows why) or the sink returns false.
 using FrameSink = std::function<bool(const Surface& frame, int durationMs)>;
-bool Record(const Recording& recording, const FrameSink& sink);
+bool Record(const Recording& recording, const FrameSink& sink, std::string* problem = nullptr);
 // Records into a lossless animated WebP file; empty on success, otherwise what went wrong.
 std::string RecordWebp(const Recording& recording, const char* path);
 

@@ -1,0 +1,239 @@
+// Flight sources driving the whole program in the headless host, on its virtual clock: a
+// recording replayed shows the pictures it was made from, tick for tick; a live feed that
+// falls silent raises the failure flags after about a second, and data coming back clears them.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/DemoApp.h"
+#include "app/MainWindow.h"
+#include "app/WinMain.h"
+#include "support/case_names.h"
+#include "support/app_fixture.h"
+#include "sources/FlightFeed.h"
+#include "sources/Recorder.h"
+
+namespace {
+
+// Pictures compared by a 64-bit FNV-1a digest of their pixels: a run keeps one per tick.
+uint64_t Digest(const Surface& s) {
+    uint64_t hash = 1469598103934665603ull;
+    for (int y = 0; y < s.height; ++y) {
+        const uint32_t* row = s.Row(y);
+        for (int x = 0; x < s.width; ++x) {
+            hash = (hash ^ row[x]) * 1099511628211ull;
+        }
+    }
+    return hash;
+}
+
+// Start-up as WinMain runs it, with the feed in place first (as main() sets it).
+void StartWithFeed(sources::FlightFeed* feed) {
+    const HINSTANCE instance = appfixture::StartHost();
+    demoApp.feed = feed;
+    ASSERT_TRUE(StartApplication(instance, SW_SHOWNORMAL));
+    headless::Pump();
+}
+
+void Tick() { headless::Run(demoApp.flight.tickInterval); }
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string TempPath(const std::string& name) {
+    const std::string path = testing::TempDir() + "orvale_" + name + "_" + std::to_string(getpid()) + ".csv";
+    std::remove(path.c_str());
+    return path;
+}
+
+struct FlightCase {
+    std::string name;
+    int button;        // the preset that starts the flight
+    int ticks;
+    int moveAtTick;    // the airspeed bar dragged at this tick (-1: never)
+};
+
+class RecordReplayTest : public testing::TestWithParam<FlightCase> {
+protected:
+    void TearDown() override {
+        appfixture::StopApp();
+        std::remove(path_.c_str());
+    }
+    std::string path_;
+};
+
+TEST_P(RecordReplayTest, ReplayShowsTheRecordedPicturesTickForTick) {
+    const FlightCase& c = GetParam();
+    path_ = TempPath(c.name);
+    std::vector<uint64_t> recorded;
+    {
+        sources::Recorder recorder;
+        std::string error;
+        ASSERT_TRUE(recorder.Open(path_, &error)) << error;
+        ASSERT_TRUE(appfixture::StartApp(&error)) << error;
+        demoApp.recorder = &recorder;
+        SendMessageA(demoApp.mainWindow, WM_COMMAND, MAKEWPARAM(c.button, 0), 0);
+        headless::Pump();
+        for (int tick = 0; tick < c.ticks + 1; ++tick) {
+            if (tick == c.moveAtTick)
+                appfixture::SendScroll(demoApp.scrollBars[1], SB_THUMBPOSITION, 120);
+            Tick();
+            recorded.push_back(Digest(appfixture::MainPicture()));
+        }
+        appfixture::StopApp();
+    }
+    std::string error;
+    const std::unique_ptr<sources::FlightFeed> replay =
+        sources::OpenReplay(path_, ReadFile(path_), sources::Reading::FlightModel, &error);
+    ASSERT_TRUE(replay) << error;
+    ASSERT_EQ(replay->Malformed(), 0);
+    StartWithFeed(replay.get());
+    // The last line ends the replay, which stops the clock (the button then reads Start).
+    for (int tick = 0; tick < c.ticks; ++tick) {
+        Tick();
+        ASSERT_EQ(Digest(appfixture::MainPicture()), recorded[size_t(tick)]) << "tick " << tick + 1;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Flights, RecordReplayTest,
+                         testing::Values(FlightCase{"stress_through_18000_ft", kStressButtonId, 300, -1},
+                                         FlightCase{"reset_descent", kResetButtonId, 150, -1},
+                                         FlightCase{"airspeed_dragged_mid_flight", kResetButtonId, 120, 40}),
+                         CaseByName());
+
+// The shipped samples: every line reads, and the replay flies what the file says it does.
+struct SampleCase {
+    std::string name;
+    std::string file;
+    float firstAltitude[2], lastAltitude[2];  // ranges, ft
+    double seconds;                           // from its first line to its last
+};
+
+class SampleTest : public testing::TestWithParam<SampleCase> {
+protected:
+    void TearDown() override { appfixture::StopApp(); }
+};
+
+TEST_P(SampleTest, ReplaysToItsEndAndStops) {
+    const SampleCase& c = GetParam();
+    sources::FeedOptions options;
+    options.kind = sources::FeedOptions::Kind::Replay;
+    options.file = std::string(ORVALE_SAMPLES_DIR) + "/" + c.file;
+    std::string error;
+    const std::unique_ptr<sources::FlightFeed> replay = sources::OpenFeed(options, &error);
+    ASSERT_TRUE(replay) << error;
+    EXPECT_EQ(replay->Malformed(), 0);
+    StartWithFeed(replay.get());
+    Tick();
+    EXPECT_GE(demoApp.flight.altitude, c.firstAltitude[0]);
+    EXPECT_LE(demoApp.flight.altitude, c.firstAltitude[1]);
+    const int expectedTicks = int(c.seconds * 1000 / demoApp.flight.tickInterval);
+    int ticks = 1;
+    while (appfixture::WindowText(demoApp.startButton) == "Stop" && ticks < 2 * expectedTicks) {
+        Tick();
+        ++ticks;
+    }
+    EXPECT_NEAR(ticks, expectedTicks, 2) << "the replay does not end with its last line";
+    EXPECT_GE(demoApp.flight.altitude, c.lastAltitude[0]);
+    EXPECT_LE(demoApp.flight.altitude, c.lastAltitude[1]);
+    EXPECT_FALSE(demoApp.flightDataLost) << "a replay never loses its data";
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, SampleTest,
+                         testing::Values(SampleCase{"takeoff_climb", "takeoff-climb.csv", {0, 100}, {1400, 1600}, 144.317},
+                                         SampleCase{"descent_through_18000_ft", "descent.csv", {19000, 19500}, {16000, 17000}, 144.992}),
+                         CaseByName());
+
+// A UDP socket that sends FlightGear lines to the feed's port on the loopback.
+class Sender {
+public:
+    explicit Sender(const std::string& description) {
+        port_ = std::stoi(description.substr(description.rfind(':') + 1));
+        fd_ = socket(AF_INET, SOCK_DGRAM, 0);
+    }
+    ~Sender() { close(fd_); }
+    void Send(const std::string& line) const {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(uint16_t(port_));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(sendto(fd_, line.data(), line.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to),
+                  ssize_t(line.size()));
+    }
+
+private:
+    int port_ = 0;
+    int fd_ = -1;
+};
+
+std::string Line(double time) {
+    char line[128];
+    std::snprintf(line, sizeof line, "%.3f,120,5000,-500,118,4990,-480\n", time);
+    return line;
+}
+
+struct SilenceCase {
+    std::string name;
+    std::string whileSilent;  // what still arrives meanwhile: none of it is flight data
+};
+
+class FlagTest : public testing::TestWithParam<SilenceCase> {
+protected:
+    void TearDown() override { appfixture::StopApp(); }
+};
+
+TEST_P(FlagTest, FlagsShowAboutASecondAfterTheLastSampleAndGoWhenDataResumes) {
+    sources::FeedOptions options;
+    options.kind = sources::FeedOptions::Kind::FlightGear;
+    options.port = 0;
+    std::string error;
+    const std::unique_ptr<sources::FlightFeed> feed = sources::OpenFeed(options, &error);
+    ASSERT_TRUE(feed) << error;
+    ASSERT_EQ(feed->Describe().rfind("FlightGear, 127.0.0.1:", 0), 0u) << feed->Describe();
+    StartWithFeed(feed.get());
+    const Sender sender(feed->Describe());
+
+    double simTime = 10;
+    for (int tick = 0; tick < 60; ++tick) {
+        sender.Send(Line(simTime += 0.02));
+        Tick();
+    }
+    ASSERT_FALSE(demoApp.flightDataLost);
+    const uint64_t flowing = Digest(appfixture::MainPicture());
+
+    const unsigned long long lastSample = GetTickCount64();
+    while (!demoApp.flightDataLost && GetTickCount64() - lastSample < 3000) {
+        if (!GetParam().whileSilent.empty())
+            sender.Send(GetParam().whileSilent);
+        Tick();
+    }
+    const unsigned long long silence = GetTickCount64() - lastSample;
+    EXPECT_GT(silence, 900u);
+    EXPECT_LE(silence, 1100u);
+    EXPECT_NE(Digest(appfixture::MainPicture()), flowing) << "the flags do not show";
+
+    sender.Send(Line(simTime += 1.5));
+    Tick();
+    EXPECT_FALSE(demoApp.flightDataLost);
+    EXPECT_EQ(Digest(appfixture::MainPicture()), flowing) << "the flags stay after data came back";
+}
+
+INSTANTIATE_TEST_SUITE_P(Silences, FlagTest,
+                         testing::Values(SilenceCase{"nothing_arrives", ""},
+                                         SilenceCase{"simulation_not_running", "0.000,0,0,0,0,0,0\n"},
+                                         SilenceCase{"garbled_lines", "12.5,abc,5000,-500\n"}),
+                         CaseByName());
+
+}  // namespace
