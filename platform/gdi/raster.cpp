@@ -181,6 +181,7 @@ void CopyRows(const Target& d, const Target& s, const ClipRect& r, int64_t shift
     WriteCounts().copied += Area(r);
     const bool overlap = d.pixels == s.pixels;
     if (d.sink && rop == SRCCOPY && !overlap) return CopyChangedRows(d, s, r, shiftX, shiftY);
+    Touch(d, r);
     const bool upwards = overlap && shiftY < 0;  // source above: walk up so rows are read before written
     for (int i = 0; i < r.bottom - r.top; ++i) {
         const int y = upwards ? r.bottom - 1 - i : r.top + i;

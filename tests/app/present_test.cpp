@@ -100,6 +100,16 @@ TEST_F(PresentTest, ThePresentedRectanglesCoverEveryPixelThatChanged) {
              SendScroll(a.scrollBars[2], SB_LINEUP);
              a.OnClockTick();
          }},
+        {"the flags of lost flight data",
+         [](DemoApp& a) {
+             a.flightDataLost = true;
+             for (HWND panel : a.panelWindows) a.RefreshPanel(panel);
+         }},
+        {"a source's values after lost data",
+         [](DemoApp& a) {
+             a.flightDataLost = false;
+             a.ShowFlightValues(120, 0, 5000, -500);
+         }},
     };
     for (const auto& action : actions) {
         headless::Pump();  // presents what came before

@@ -261,4 +261,26 @@ TEST(LiveFeed, TheApplicationShowsWhatArrives) {
     appfixture::StopApp();
 }
 
+// Steady values after a silence: the window shows what a full draw of them shows.
+TEST(LiveFeed, SteadyValuesAfterASilenceLeaveAWholePicture) {
+    std::string described;
+    auto feed = Live(FeedOptions::Kind::FlightGear, &described);
+    ASSERT_TRUE(feed);
+    std::string error;
+    ASSERT_TRUE(appfixture::StartApp(&error, feed.get())) << error;
+    Sender sender(described);
+    headless::Run(1500);
+    ASSERT_TRUE(demoApp.flightDataLost);
+    for (int i = 0; i < 10; ++i) {
+        sender.Send(std::to_string(1 + i) + ",120,5000,-500,0,0,0\n");
+        headless::Run(100);
+    }
+    ASSERT_FALSE(demoApp.flightDataLost);
+    const Surface shown = appfixture::MainPicture();
+    InvalidateRect(demoApp.mainWindow, nullptr, FALSE);
+    headless::Pump();
+    EXPECT_TRUE(shown.pixels == appfixture::MainPicture().pixels);
+    appfixture::StopApp();
+}
+
 }  // namespace

@@ -65,6 +65,20 @@ TEST_F(PanelRefreshTest, AnExposeStillDrawsAnUnchangedPanel) {
     EXPECT_THAT(PanelsRedrawn(), ElementsAre(3));
 }
 
+// A source's first values after its data was lost: the picture equals a full draw of them.
+TEST_F(PanelRefreshTest, ValuesAfterLostDataDrawTheWholePicture) {
+    appfixture::ClickControl(app.startButton);
+    app.flightDataLost = true;
+    headless::Run(100);
+    app.flightDataLost = false;
+    app.ShowFlightValues(120, 0, 5000, -500);
+    headless::Run(100);
+    const Surface shown = appfixture::MainPicture();
+    InvalidateRect(Main(), nullptr, FALSE);
+    headless::Pump();
+    EXPECT_TRUE(shown.pixels == appfixture::MainPicture().pixels);
+}
+
 // Runs of the clock as the picture tools make them: the picture after the skipped ticks equals
 // the one a full redraw of the window gives.
 TEST_F(PanelRefreshTest, SkippedTicksLeaveThePictureOfAFullDraw) {
