@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/DemoApp.h"
+#include "app/ExperimentMode.h"
 #include "resources/Pictures.h"
 #include "tapes/PanelSurfaces.h"
 #include "tapes/TapeDrawing.h"
@@ -212,6 +213,7 @@ void DemoApp::DrawPanel(int index, HDC dc) {
     }
     if (flightDataLost)
         DrawFailureFlags(index, dc);
+    DrawExperimentOverPanel(index, dc);
 }
 
 void DemoApp::DrawFailureFlags(int index, HDC dc) {
