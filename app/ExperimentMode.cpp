@@ -3,6 +3,7 @@
 #include "app/ExperimentMode.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -11,6 +12,8 @@
 #include "app/DemoApp.h"
 #include "app/WinMain.h"
 #include "experiment/Experiment.h"
+#include "nonlinear_altitude/AltitudeScale.h"
+#include "nonlinear_altitude/NonLinearAltitudeState.h"
 #include "resources/Pictures.h"
 #include "tapes/TapeDrawing.h"
 #include "tapes/TapeObjects.h"
@@ -86,8 +89,9 @@ void Fill(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
     DeleteObject(brush);
 }
 
-// The tape row of a value on a panel, from the tape's last Update.
-int RowOf(int index, double value) {
+}  // namespace
+
+int TargetMarkRow(int index, double value) {
     switch (index) {
         case 0: {
             const int y = nonLinearAirspeedTape.CompressedY(value);
@@ -99,31 +103,40 @@ int RowOf(int index, double value) {
                            double(conventionalAirspeedTape.pixelsPerKnot)) +
                    kAirspeedCopyY;
         case 2: {
-            // Between the two nearest ticks of the scale, which are exact inside the linear
-            // zones and a few rows off the square-root law between compressed-zone labels.
-            const TickEntry* below = nullptr;
-            const TickEntry* above = nullptr;
-            for (const TickEntry& e : nonLinearAltitudeTape.ticks) {
-                if (e.value <= value && (!below || e.value > below->value)) below = &e;
-                if (e.value >= value && (!above || e.value < above->value)) above = &e;
-            }
-            if (!below || !above) return -1;
-            if (above->value == below->value) return below->y + kAltitudeCopyY;
-            const double f = (value - below->value) / double(above->value - below->value);
-            return int(below->y + f * (above->y - below->y)) + kAltitudeCopyY;
+            // The scale's own law (nonlinear_altitude/AltitudeScale.h), on the rows of its ticks;
+            // near the ground the lower linear zone reaches 0 ft.
+            const NonLinearAltitudeTape& tape = nonLinearAltitudeTape;
+            const int a = int(std::trunc(demoApp.flight.altitude));
+            const int c = tape.centreY, h = tape.readoutHalfHeight, z = tape.linearZoneLength;
+            const int hi = UpperZoneEdge(a), lo = LowerZoneEdge(a);
+            const double rows = double(tape.halfSpan - h - z);
+            int y;
+            if (value > hi)
+                y = c - h - z - 1 - CompressedRows(value - hi, rows / std::sqrt(double(NonLinearAltitudeModel::TapeScaleTop(a) - hi)));
+            else if (value < lo && !nearGround)
+                y = c + h + z + CompressedRows(lo - value, lo > 0 ? rows / std::sqrt(double(lo)) : 0.0);
+            else if (value >= a)
+                y = TruncToInt((c - h) - (value - a) * kLinearRowsPerFoot + 5);
+            else
+                y = TruncToInt((c + h) + (a - value) * kLinearRowsPerFoot - 5);
+            return y + kAltitudeCopyY;
         }
         case 3: {
             const ConventionalAltitudeTape& tape = conventionalAltitudeTape;
             const double scale = double(tape.halfSpan) / 550.0;
-            return int(double(tape.centreY) - (value - double(demoApp.flight.altitude)) * scale) + kAltitudeCopyY;
+            const double a = std::trunc(demoApp.flight.altitude);
+            return (value < a ? int(double(tape.centreY) + (a - value) * scale)
+                              : int(double(tape.centreY) - (value - a) * scale)) + kAltitudeCopyY;
         }
         default: return -1;
     }
 }
 
+namespace {
+
 // A target mark beside the scale: a magenta bracket open towards the tape.
 void DrawBug(HDC dc, int index, double value) {
-    const int y = RowOf(index, value);
+    const int y = TargetMarkRow(index, value);
     const bool airspeed = index < 2;
     const int tapeLeft = airspeed ? nonLinearAirspeedConfig.tapeRect.left : kAltitudeCopyX;
     const int tapeRight = airspeed ? nonLinearAirspeedConfig.tapeRect.right : kAltitudeCopyX + pictures::kTapeWidth;

@@ -32,6 +32,8 @@ bool ExperimentTakesMessage(MSG* msg);
 // Drawn at the end of a panel's paint, and of the centre column's, while a session runs.
 void DrawExperimentOverPanel(int index, HDC dc);
 void DrawExperimentOverCentre(HDC dc);
+// The panel row at which a value lies on its tape as last drawn: where the target mark goes.
+int TargetMarkRow(int panel, double value);
 // Where the log is, and its text (the browser offers it as a download).
 std::string ExperimentLogPath();
 std::string ExperimentLogText();
