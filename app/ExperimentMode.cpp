@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <vector>
 
 #include "app/CommandLine.h"
 #include "app/DemoApp.h"
@@ -63,13 +64,26 @@ struct Running {
 };
 std::unique_ptr<Running> running;
 
-void ForEachCentreControl(int command) {
+// The centre column's controls hidden for the session; those that were shown come back.
+std::vector<HWND> hiddenControls;
+
+void HideCentreControls() {
     const HWND controls[] = {demoApp.scrollBars[0], demoApp.scrollBars[1], demoApp.scrollBars[2],
                              demoApp.scrollBars[3], demoApp.readouts[0],   demoApp.readouts[1],
                              demoApp.readouts[2],   demoApp.readouts[3],   demoApp.startButton,
                              demoApp.resetButton,   demoApp.settingsButton, demoApp.stressButton};
-    for (HWND control : controls)
-        if (control) ShowWindow(control, command);
+    for (HWND control : controls) {
+        if (control && IsWindowVisible(control)) {
+            ShowWindow(control, SW_HIDE);
+            hiddenControls.push_back(control);
+        }
+    }
+}
+
+void ShowCentreControls() {
+    for (HWND control : hiddenControls)
+        if (IsWindow(control)) ShowWindow(control, SW_SHOW);
+    hiddenControls.clear();
 }
 
 // A name made of the participant and the start time in UTC: P01-20261219T052600Z.csv.
@@ -239,7 +253,7 @@ bool PrepareExperiment(const ExperimentOptions& options, long long startSeconds,
 void BeginExperiment() {
     if (!running) return;
     if (demoApp.flight.timerId != -1) demoApp.ToggleClock();
-    ForEachCentreControl(SW_HIDE);
+    HideCentreControls();
     SetTimer(demoApp.mainWindow, kExperimentTimerId, kTickMs, nullptr);
     running->session->Start(running->Time(DWORD(GetTickCount64())));
 }
@@ -280,7 +294,7 @@ bool ExperimentTakesMessage(MSG* msg) {
     }
     if (!session.Running()) {
         KillTimer(main, kExperimentTimerId);
-        ForEachCentreControl(SW_SHOW);
+        ShowCentreControls();
     }
     return true;
 }
@@ -328,7 +342,7 @@ bool ExperimentLogFailed() { return running && running->log.Failed(); }
 void StopExperiment() {
     if (running && IsWindow(demoApp.mainWindow)) {
         KillTimer(demoApp.mainWindow, kExperimentTimerId);
-        ForEachCentreControl(SW_SHOW);
+        ShowCentreControls();
     }
     running.reset();
 }

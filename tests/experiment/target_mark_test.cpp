@@ -6,6 +6,7 @@
 
 #include "app/ExperimentMode.h"
 #include "support/app_fixture.h"
+#include "support/pixels.h"
 #include "tapes/TapeObjects.h"
 
 namespace {
@@ -41,5 +42,42 @@ INSTANTIATE_TEST_SUITE_P(Flights, TargetMarkRows,
                          testing::Values(Flight{"low", 60, 900}, Flight{"start", 390, 25000},
                                          Flight{"high", 720, 41117}, Flight{"mid", 250, 9494}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+bool SamePixels(const Surface& a, const Surface& b) {
+    if (a.width != b.width || a.height != b.height) return false;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            if (a.Row(y)[x] != b.Row(y)[x]) return false;
+    return true;
+}
+
+// Covers, marks and mask belong to the session: once it ends the window draws as before.
+TEST_F(AppTest, NothingOfTheSessionStaysOnTheWindowAfterIt) {
+    auto settle = [&] {
+        app.ShowFlightValues(390, 5, 25000, -1000);
+        InvalidateRect(Main(), nullptr, FALSE);
+        headless::Pump();
+        return appfixture::MainPicture();
+    };
+    const Surface before = settle();
+    ExperimentOptions options;
+    options.output = "-";
+    options.seedGiven = true;
+    std::string error;
+    ASSERT_TRUE(PrepareExperiment(options, 1000, &error)) << error;
+    headless::SetPumpFilter([](MSG* msg) { return ExperimentTakesMessage(msg); });
+    BeginExperiment();
+    headless::Key(Main(), VK_RETURN, 0, '\r');
+    headless::Run(1000);
+    EXPECT_FALSE(SamePixels(appfixture::MainPicture(), before));
+    StopExperiment();
+    const Surface after = settle();
+    PictureOnFailure keep(after, "after");
+    EXPECT_TRUE(SamePixels(after, before));
+}
 
 }  // namespace
