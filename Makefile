@@ -54,6 +54,9 @@ soak: configure-tests
 docs: configure-tests web
 	cmake --build --preset default --target docs_pictures
 	./build/docs_pictures --out docs
+	/usr/bin/python3 tools/experiment_report.py --out build/docs-report docs/experiment-example.csv >/dev/null
+	cp build/docs-report/report.png docs/guide-report.png
+	cp build/docs-report/figures.csv docs/guide-report-figures.csv
 	ctest --preset default -R '^web.install_playwright$$' --output-on-failure
 	node tools/web_screenshot.mjs --site build-web --modules build/tests/web/deps --out docs/web.png
 

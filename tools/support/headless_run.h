@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 // One run of the whole program in the headless host, driven as the tools need it: start-up,
 // a preset pressed as its button would be, scroll bars set to thumb positions, clock ticks.
 // The snapshot, animation and documentation tools all take their pictures this way.
@@ -19,7 +20,11 @@ struct RunSetup {
     int scroll[kScrollBarCount] = {kLeaveAlone, kLeaveAlone, kLeaveAlone, kLeaveAlone};  // ACC, AIR, VS, ALT
     long ticks = 0;  // clock ticks of 20 ms before the first picture
     long scale = 1;  // device pixels per pixel
+    // Above 0: a reading-experiment session (seed kGuideSeed) brought to the first tick of
+    // that trial's stimulus, the earlier trials answered.
+    long experimentTrial = 0;
 };
+constexpr uint32_t kGuideSeed = 9;
 
 class HeadlessRun {
 public:
@@ -36,6 +41,7 @@ public:
     const Surface& Picture() const;
 
 private:
+    void StartSession(long trial);
     bool started_ = false;
 };
 
