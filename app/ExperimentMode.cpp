@@ -32,13 +32,24 @@ constexpr int kAltitudeCopyX = 120;
 constexpr int kAltitudeCopyY = 12;
 constexpr int kLineHeight = 20;
 
+void (*endHandler)() = nullptr;
+bool closeAtEnd = true;
+
 class WindowStage : public experiment::Stage {
 public:
+    void Ended() override {
+        if (endHandler) endHandler();
+    }
     void Show(double airspeed, double altitude) override {
         demoApp.ShowFlightValues(float(airspeed), 0, float(altitude), 0);
         InvalidateRect(demoApp.mainWindow, nullptr, FALSE);
     }
-    void Close() override { PostMessageA(demoApp.mainWindow, WM_CLOSE, 0, 0); }
+    void Close() override {
+        if (closeAtEnd) PostMessageA(demoApp.mainWindow, WM_CLOSE, 0, 0);
+        InvalidateRect(demoApp.mainWindow, nullptr, FALSE);
+        for (HWND panel : demoApp.panelWindows)
+            if (panel) InvalidateRect(panel, nullptr, FALSE);
+    }
 };
 
 struct Running {
@@ -338,6 +349,15 @@ void DrawExperimentOverCentre(HDC dc) {
 std::string ExperimentLogPath() { return running ? running->log.Path() : std::string(); }
 std::string ExperimentLogText() { return running ? running->log.Text() : std::string(); }
 bool ExperimentLogFailed() { return running && running->log.Failed(); }
+
+void SetExperimentEndHandler(void (*handler)(), bool close) {
+    endHandler = handler;
+    closeAtEnd = close;
+}
+
+void AddExperimentNotice(const std::string& line) {
+    if (running) running->session->AddNotice(line);
+}
 
 void StopExperiment() {
     if (running && IsWindow(demoApp.mainWindow)) {

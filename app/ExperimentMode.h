@@ -38,5 +38,10 @@ int TargetMarkRow(int panel, double value);
 std::string ExperimentLogPath();
 std::string ExperimentLogText();
 bool ExperimentLogFailed();
+// Called once when the session's end screen shows (the browser offers the log to save), and
+// whether Enter on it closes the window.
+void SetExperimentEndHandler(void (*handler)(), bool closeAtEnd);
+// A line more for the instruction screen.
+void AddExperimentNotice(const std::string& line);
 // Ends a session and releases it (the program's exit, the tests).
 void StopExperiment();

@@ -129,6 +129,8 @@ public:
     virtual ~Stage() = default;
     // Sets the values on the tapes and redraws the window from the session's Screen.
     virtual void Show(double airspeed, double altitude) = 0;
+    // The end screen shows: every trial there will be is logged.
+    virtual void Ended() {}
     // The participant has seen the end screen and dismissed it.
     virtual void Close() = 0;
 };
@@ -145,6 +147,8 @@ public:
     void Tick(long long nowMs);
     // A key with its event time; `digit` is '0'..'9' for Key::Digit.
     void OnKey(Key key, char digit, long long nowMs);
+    // A line more for the instruction screen (the browser says that nothing is sent).
+    void AddNotice(std::string line) { notice_.push_back(std::move(line)); }
     const Screen& CurrentScreen() const { return screen_; }
     bool Running() const { return phase_ != Phase::Closed; }
     bool Ended() const { return phase_ == Phase::End || phase_ == Phase::Closed; }
@@ -177,6 +181,7 @@ private:
     bool endedEarly_ = false;
     int logged_ = 0;
     std::vector<std::pair<Trial, Outcome>> results_;
+    std::vector<std::string> notice_;
     Screen screen_;
 };
 

@@ -140,6 +140,7 @@ void Session::EndSession(bool early) {
     endedEarly_ = early;
     phase_ = Phase::End;
     Redraw();
+    stage_.Ended();
 }
 
 void Session::Redraw() {
@@ -163,6 +164,7 @@ void Session::ComposeScreen() {
                        "Target: type the mark's value.", "Trend: Up rising, Down falling.",
                        "Check: Y yes, N no.", "Backspace corrects.", "", "Escape ends the session.", "",
                        "Press Enter to start."};
+            s.lines.insert(s.lines.end() - 1, notice_.begin(), notice_.end());
             break;
         case Phase::Gap:
         case Phase::Exposure:
