@@ -74,7 +74,7 @@ EM_JS(void, orvale_offer_csv, (const char* name, const char* text), {
     var blob = new Blob([UTF8ToString(text)], {type: 'text/csv'});
     var link = document.createElement('a');
     link.href = URL.createObjectURL(blob);
-    link.download = UTF8ToString(name).replace(/^.*\//, '');
+    link.download = UTF8ToString(name).split('/').pop();
     link.id = 'orvale-experiment-log';
     document.body.appendChild(link);
     link.click();
