@@ -16,6 +16,7 @@
 #include "nonlinear_altitude/AltitudeScale.h"
 #include "nonlinear_altitude/NonLinearAltitudeState.h"
 #include "resources/Pictures.h"
+#include "tapes/PanelSurfaces.h"
 #include "tapes/TapeDrawing.h"
 #include "tapes/TapeObjects.h"
 
@@ -26,10 +27,6 @@ constexpr int kTickMs = 20;
 constexpr COLORREF kCoverColour = RGB(58, 62, 70);
 constexpr COLORREF kBugColour = RGB(230, 40, 230);
 constexpr COLORREF kCentreText = RGB(235, 235, 235);
-// Where the panels show their tapes, as tapes/PanelRendering.cpp places them.
-constexpr int kAirspeedCopyY = 2;
-constexpr int kAltitudeCopyX = 120;
-constexpr int kAltitudeCopyY = 12;
 constexpr int kLineHeight = 20;
 
 void (*endHandler)() = nullptr;
@@ -148,7 +145,7 @@ int TargetMarkRow(int index, double value) {
         }
         case 3: {
             const ConventionalAltitudeTape& tape = conventionalAltitudeTape;
-            const double scale = double(tape.halfSpan) / 550.0;
+            const double scale = double(tape.halfSpan) / 550.0;  // its 550 ft either side; the tests hold it to the ticks
             const double a = std::trunc(demoApp.flight.altitude);
             return (value < a ? int(double(tape.centreY) + (a - value) * scale)
                               : int(double(tape.centreY) - (value - a) * scale)) + kAltitudeCopyY;

@@ -23,10 +23,6 @@ HRGN lowerGroundClip;
 namespace {
 
 constexpr int kPanelCount = 4;
-constexpr int kAirspeedCopyX = 0;
-constexpr int kAirspeedCopyY = 2;
-constexpr int kAltitudeCopyX = 120;
-constexpr int kAltitudeCopyY = 12;
 const int32_t kTickSteps[] = {100, 50, 10};
 
 // The flags a tape shows while its flight data is lost: a red-framed black box with the
