@@ -111,6 +111,28 @@ void Fill(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
     DeleteObject(brush);
 }
 
+// The upper altitude tape's row of a value, by the scale's own law (AltitudeScale.h) on the
+// rows of its ticks; near the ground the lower linear zone reaches 0 ft.
+int UpperAltitudeRow(double value) {
+    const NonLinearAltitudeTape& tape = nonLinearAltitudeTape;
+    const int altitude = int(std::trunc(demoApp.flight.altitude));
+    const int aboveBox = tape.centreY - tape.readoutHalfHeight;
+    const int belowBox = tape.centreY + tape.readoutHalfHeight;
+    const int upperEdge = UpperZoneEdge(altitude);
+    const int lowerEdge = LowerZoneEdge(altitude);
+    const double zoneRows = double(tape.halfSpan - tape.readoutHalfHeight - tape.linearZoneLength);
+    if (value > upperEdge) {
+        const double factor = zoneRows / std::sqrt(double(NonLinearAltitudeModel::TapeScaleTop(altitude) - upperEdge));
+        return aboveBox - tape.linearZoneLength - 1 - CompressedRows(value - upperEdge, factor);
+    }
+    if (value < lowerEdge && !nearGround) {
+        const double factor = lowerEdge > 0 ? zoneRows / std::sqrt(double(lowerEdge)) : 0.0;
+        return belowBox + tape.linearZoneLength + CompressedRows(lowerEdge - value, factor);
+    }
+    if (value >= altitude) return TruncToInt(aboveBox - (value - altitude) * kLinearRowsPerFoot + 5);
+    return TruncToInt(belowBox + (altitude - value) * kLinearRowsPerFoot - 5);
+}
+
 }  // namespace
 
 int TargetMarkRow(int index, double value) {
@@ -124,28 +146,11 @@ int TargetMarkRow(int index, double value) {
                        (value - double(conventionalAirspeedTape.currentAirspeed)) *
                            double(conventionalAirspeedTape.pixelsPerKnot)) +
                    kAirspeedCopyY;
-        case 2: {
-            // The scale's own law (nonlinear_altitude/AltitudeScale.h), on the rows of its ticks;
-            // near the ground the lower linear zone reaches 0 ft.
-            const NonLinearAltitudeTape& tape = nonLinearAltitudeTape;
-            const int a = int(std::trunc(demoApp.flight.altitude));
-            const int c = tape.centreY, h = tape.readoutHalfHeight, z = tape.linearZoneLength;
-            const int hi = UpperZoneEdge(a), lo = LowerZoneEdge(a);
-            const double rows = double(tape.halfSpan - h - z);
-            int y;
-            if (value > hi)
-                y = c - h - z - 1 - CompressedRows(value - hi, rows / std::sqrt(double(NonLinearAltitudeModel::TapeScaleTop(a) - hi)));
-            else if (value < lo && !nearGround)
-                y = c + h + z + CompressedRows(lo - value, lo > 0 ? rows / std::sqrt(double(lo)) : 0.0);
-            else if (value >= a)
-                y = TruncToInt((c - h) - (value - a) * kLinearRowsPerFoot + 5);
-            else
-                y = TruncToInt((c + h) + (a - value) * kLinearRowsPerFoot - 5);
-            return y + kAltitudeCopyY;
-        }
+        case 2: return UpperAltitudeRow(value) + kAltitudeCopyY;
         case 3: {
             const ConventionalAltitudeTape& tape = conventionalAltitudeTape;
-            const double scale = double(tape.halfSpan) / 550.0;  // its 550 ft either side; the tests hold it to the ticks
+            // The tape spans 550 ft either side of the altitude; the tests hold this to its ticks.
+            const double scale = double(tape.halfSpan) / 550.0;
             const double a = std::trunc(demoApp.flight.altitude);
             return (value < a ? int(double(tape.centreY) + (a - value) * scale)
                               : int(double(tape.centreY) - (value - a) * scale)) + kAltitudeCopyY;
@@ -202,7 +207,8 @@ void CoverTheGiveaways(HDC dc, int index, const experiment::Screen& screen) {
         const int c = (tape.top + tape.bottom) / 2 + kAirspeedCopyY;
         if (screen.coverDigits) Fill(dc, tape.left + 2, c - 7, tape.right - 2, c + 8, RGB(0, 0, 0));
         // The trend bar, which both airspeed tapes show.
-        if (screen.coverTrend) Fill(dc, tape.right, tape.top, tape.right + 12, tape.bottom + kAirspeedCopyY, kCoverColour);
+        if (screen.coverTrend)
+            Fill(dc, tape.right, tape.top, tape.right + 12, tape.bottom + kAirspeedCopyY, kCoverColour);
     } else {
         const int m = kAltitudeCopyY + pictures::kTapeHeight / 2;
         if (screen.coverDigits)
@@ -239,7 +245,8 @@ bool IsKeyMessage(UINT m) {
 
 bool PrepareExperiment(const ExperimentOptions& options, long long startSeconds, std::string* error) {
     auto state = std::make_unique<Running>();
-    const std::string path = options.output.empty() ? DefaultLogName(options.participant, startSeconds) : options.output;
+    const std::string path =
+        options.output.empty() ? DefaultLogName(options.participant, startSeconds) : options.output;
     if (!state->log.Open(path == "-" ? std::string() : path, error)) return false;
     const uint32_t seed = options.seedGiven ? options.seed : uint32_t(startSeconds);
     experiment::PlanOptions plan;
