@@ -363,6 +363,14 @@ void AddExperimentNotice(const std::string& line) {
     if (running) running->session->AddNotice(line);
 }
 
+void DiscardExperiment() {
+    if (!running) return;
+    const std::string path = running->log.Path();
+    const bool empty = running->session->TrialsLogged() == 0;
+    running.reset();
+    if (empty && !path.empty()) std::remove(path.c_str());
+}
+
 void StopExperiment() {
     if (running && IsWindow(demoApp.mainWindow)) {
         KillTimer(demoApp.mainWindow, kExperimentTimerId);

@@ -43,5 +43,8 @@ bool ExperimentLogFailed();
 void SetExperimentEndHandler(void (*handler)(), bool closeAtEnd);
 // A line more for the instruction screen.
 void AddExperimentNotice(const std::string& line);
+// Releases a session that never ran, removing its log when it holds no trial (the window
+// could not open).
+void DiscardExperiment();
 // Ends a session and releases it (the program's exit, the tests).
 void StopExperiment();

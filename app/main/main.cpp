@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
     gdi::SetDeviceScale(ChooseScale(line, std::getenv("GDK_SCALE")));
     std::string reason;
     if (!host::StartSdl(&reason)) {
+        DiscardExperiment();
         std::fprintf(stderr, "%s\n", Printable("orvale: cannot open a window: " + reason).c_str());
         return 1;
     }
