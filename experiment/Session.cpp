@@ -17,6 +17,21 @@ std::string Percent(int part, int whole) {
     return text;
 }
 
+// A long path in lines that fit the centre column, broken after a '/' where one is near.
+constexpr size_t kMaxLine = 38;
+std::vector<std::string> Wrapped(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (text.size() - at > kMaxLine) {
+        const size_t slash = text.rfind('/', at + kMaxLine - 1);
+        const size_t end = slash != std::string::npos && slash >= at + kMaxLine / 2 ? slash + 1 : at + kMaxLine;
+        lines.push_back(text.substr(at, end - at));
+        at = end;
+    }
+    lines.push_back(text.substr(at));
+    return lines;
+}
+
 }  // namespace
 
 Session::Session(std::vector<Trial> plan, Timing timing, SessionInfo info, Log& log, Stage& stage)
@@ -192,7 +207,8 @@ void Session::ComposeScreen() {
             s.lines = {endedEarly_ ? "Session ended early." : "Session complete.", ""};
             for (const std::string& line : Summary(results_)) s.lines.push_back(line);
             s.lines.push_back("");
-            s.lines.push_back("Log: " + (log_.Path().empty() ? std::string("kept in memory") : log_.Path()));
+            s.lines.push_back(log_.Path().empty() ? "The log is kept in memory." : "The log is in");
+            for (const std::string& line : Wrapped(log_.Path())) s.lines.push_back(line);
             s.lines.push_back("Press Enter to close.");
             break;
         }
