@@ -2,6 +2,7 @@
 // rows they produce.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 
@@ -164,6 +165,11 @@ TEST(Session, EscapeMidSessionKeepsTheFinishedTrialsAndEndsEarly) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].at("response"), "250");
     EXPECT_EQ(rows[0].at("answer_ms"), "300");
+    // The end screen says so, and where the log is.
+    const auto& lines = session.CurrentScreen().lines;
+    EXPECT_EQ(lines.front(), "Session ended early.");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "The log is kept in memory."), lines.end());
+    EXPECT_EQ(session.CurrentScreen().panel, -1);
     EXPECT_FALSE(stage.closed);
     session.OnKey(Key::Enter, 0, 3000);
     EXPECT_TRUE(stage.closed);
