@@ -1,6 +1,6 @@
 # Thin wrapper around CMake; CMakePresets.json holds the real configuration.
 # `make run` needs only the program's packages; `make test` installs what every test needs.
-.PHONY: build setup setup-package setup-test configure-tests run test bench perf soak docs install package web web-serve web-perf help clean
+.PHONY: build setup setup-package setup-test configure-tests run test bench perf soak docs install package web web-serve web-perf report help clean
 
 PREFIX ?= /usr/local
 
@@ -55,6 +55,9 @@ soak: configure-tests
 docs: configure-tests web
 	cmake --build --preset default --target docs_pictures
 	./build/docs_pictures --out docs
+	/usr/bin/python3 tools/experiment_report.py --out build/docs-report docs/experiment-example.csv >/dev/null
+	cp build/docs-report/report.png docs/guide-report.png
+	cp build/docs-report/figures.csv docs/guide-report-figures.csv
 	ctest --preset default -R '^web.install_playwright$$' --output-on-failure
 	node tools/web_screenshot.mjs --site build-web --modules build/tests/web/deps --out docs/web.png
 
@@ -69,6 +72,13 @@ package: setup-package build
 	cmake --build --preset default --target orvale_install_files
 	cd build && cpack
 
+# The reading experiment's report from its logs: `make report RESULTS="a.csv b.csv"` writes the
+# table, the comparison and the plot into REPORT_DIR (tools/experiment_report.py).
+REPORT_DIR ?= report
+report:
+	@test -n "$(RESULTS)" || { echo 'make report: give the logs, e.g. make report RESULTS="a.csv b.csv"' >&2; exit 2; }
+	/usr/bin/python3 tools/experiment_report.py --out "$(REPORT_DIR)" $(RESULTS)
+
 help:
 	@echo "make [build]   set-up (program packages only) and build build/orvale"
 	@echo "make run       the same, then start the program"
@@ -77,6 +87,7 @@ help:
 	@echo "make perf      the running program's CPU, the X server's, frames/s, wake-ups, memory (tools/perf.sh)"
 	@echo "make soak      the long reliability runs"
 	@echo "make docs      draw every picture of the README and docs/GUIDE.md again"
+	@echo "make report   the reading experiment's table and plot: make report RESULTS=\"a.csv b.csv\""
 	@echo "make install   install under PREFIX (default /usr/local), honouring DESTDIR"
 	@echo "make package   build/orvale_<version>_amd64.deb"
 	@echo "make web       the browser build: build-web/index.html, orvale.js, orvale.wasm"

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/DemoApp.h"
+#include "app/ExperimentMode.h"
 #include "flight/FormatSignificant.h"
 #include "resources/Pictures.h"
 #include "tapes/TapeDrawing.h"
@@ -106,4 +107,5 @@ void DemoApp::PaintCentre(HDC dc) {
     PaintBackground(*this, dc);
     PaintBarScales(*this, dc);
     PaintLogoAndTitles(*this, dc);
+    DrawExperimentOverCentre(dc);
 }

@@ -3,6 +3,8 @@
 
 #include <getopt.h>
 
+#include <cctype>
+#include <cerrno>
 #include <cstdlib>
 
 #include "platform/gdi.h"
@@ -22,6 +24,15 @@ constexpr int kInstrumentsOption = 261;
 constexpr int kReplayOption = 262;
 constexpr int kRecordOption = 263;
 
+// The experiment's options.
+constexpr int kExperimentOption = 300;
+constexpr int kParticipantOption = 301;
+constexpr int kOutputOption = 302;
+constexpr int kSeedOption = 303;
+constexpr int kTrialsOption = 304;
+constexpr int kExposureOption = 305;
+constexpr size_t kMaxParticipantLength = 32;
+
 // A whole number 1..kMaxDeviceScale, else 0.
 int ParseScale(const char* text) {
     if (!text || *text < '0' || *text > '9') return 0;
@@ -36,6 +47,33 @@ int ParsePort(const char* text) {
     char* end = nullptr;
     const long value = std::strtol(text, &end, 10);
     return *end == '\0' && value >= 1 && value <= 65535 ? int(value) : 0;
+}
+
+// Letters, digits, '-' and '_': the id goes into the log's file name.
+bool ValidParticipant(const std::string& id) {
+    if (id.empty() || id.size() > kMaxParticipantLength) return false;
+    for (const char c : id)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return false;
+    return true;
+}
+
+// A whole number lo..hi, else -1.
+long long ParseWhole(const char* text, long long lo, long long hi) {
+    if (!text || *text < '0' || *text > '9') return -1;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long value = std::strtoull(text, &end, 10);
+    if (*end != '\0' || errno == ERANGE || value > (unsigned long long)hi || (long long)value < lo) return -1;
+    return (long long)value;
+}
+
+// Seconds 0.5..3 as milliseconds, else -1.
+int ParseExposure(const char* text) {
+    if (!text || ((*text < '0' || *text > '9') && *text != '.')) return -1;
+    char* end = nullptr;
+    const double seconds = std::strtod(text, &end);
+    if (*end != '\0' || !(seconds >= 0.5 && seconds <= 3.0)) return -1;
+    return int(seconds * 1000.0 + 0.5);
 }
 
 CommandLine Failure(std::string what) {
@@ -67,11 +105,18 @@ CommandLine ParseCommandLine(int argc, char** argv) {
         {"instruments", no_argument, nullptr, kInstrumentsOption},
         {"replay", required_argument, nullptr, kReplayOption},
         {"record", required_argument, nullptr, kRecordOption},
+        {"experiment", no_argument, nullptr, kExperimentOption},
+        {"participant", required_argument, nullptr, kParticipantOption},
+        {"output", required_argument, nullptr, kOutputOption},
+        {"seed", required_argument, nullptr, kSeedOption},
+        {"trials", required_argument, nullptr, kTrialsOption},
+        {"exposure", required_argument, nullptr, kExposureOption},
         {nullptr, 0, nullptr, 0},
     };
     using Kind = sources::FeedOptions::Kind;
     CommandLine line;
     int sourceCount = 0;
+    std::string experimentOnly;  // an experiment option given, for the check below
     bool listenGiven = false;
     auto live = [&](Kind kind, int defaultPort) {
         ++sourceCount;
@@ -114,6 +159,40 @@ CommandLine ParseCommandLine(int argc, char** argv) {
                 line.feed.file = optarg;
                 break;
             case kRecordOption: line.record = optarg; break;
+            case kExperimentOption: line.experiment.enabled = true; break;
+            case kParticipantOption:
+                line.experiment.participant = optarg;
+                experimentOnly = "--participant";
+                if (!ValidParticipant(optarg))
+                    return Failure("invalid participant '" + std::string(optarg) +
+                                   "' (1 to 32 letters, digits, '-' or '_')");
+                break;
+            case kOutputOption:
+                line.experiment.output = optarg;
+                experimentOnly = "--output";
+                if (line.experiment.output.empty()) return Failure("option '--output' needs a file name");
+                break;
+            case kSeedOption: {
+                const long long seed = ParseWhole(optarg, 0, 4294967295LL);
+                if (seed < 0) return Failure("invalid seed '" + std::string(optarg) + "' (0..4294967295)");
+                line.experiment.seed = uint32_t(seed);
+                line.experiment.seedGiven = true;
+                experimentOnly = "--seed";
+                break;
+            }
+            case kTrialsOption: {
+                const long long trials = ParseWhole(optarg, 1, 960);
+                if (trials < 0) return Failure("invalid number of trials '" + std::string(optarg) + "' (1..960)");
+                line.experiment.trials = int(trials);
+                experimentOnly = "--trials";
+                break;
+            }
+            case kExposureOption:
+                line.experiment.exposureMs = ParseExposure(optarg);
+                if (line.experiment.exposureMs < 0)
+                    return Failure("invalid exposure '" + std::string(optarg) + "' (0.5..3 seconds)");
+                experimentOnly = "--exposure";
+                break;
             case ':': return Failure("option '" + seen + "' needs a value");
             default:
                 if (optopt != 0 && seen.starts_with("--")) return Failure("option '" + seen + "' takes no value");
@@ -124,6 +203,9 @@ CommandLine ParseCommandLine(int argc, char** argv) {
     if (optind < argc) return Failure("unexpected argument '" + std::string(argv[optind]) + "'");
     const std::string conflict = SourceConflict(line, sourceCount, listenGiven);
     if (!conflict.empty()) return Failure(conflict);
+    if (!experimentOnly.empty() && !line.experiment.enabled) return Failure(experimentOnly + " needs --experiment");
+    if (line.experiment.enabled && (sourceCount > 0 || !line.record.empty()))
+        return Failure("--experiment excludes the flight sources and --record");
     return line;
 }
 
@@ -167,6 +249,17 @@ const char* UsageText() {
            "      --replay FILE        play a recording at its own pace (Start/Stop pauses)\n"
            "      --record FILE        write what the tapes show, one line a tick (never\n"
            "                           overwrites a file)\n"
+           "\n"
+           "A reading experiment on the two designs (each trial shows one tape briefly):\n"
+           "      --experiment         run a session: instructions, 4 practice trials, the\n"
+           "                           trials, the participant's figures; Escape ends it\n"
+           "      --participant ID     the participant's id, letters, digits, - and _\n"
+           "                           (default anonymous)\n"
+           "      --output FILE        the CSV log, one row a trial (default\n"
+           "                           orvale-experiment-ID-TIME.csv; never overwrites a file)\n"
+           "      --seed N             the plan's seed, 0..4294967295 (default: the start time)\n"
+           "      --trials N           trials, rounded up to a multiple of 16 (default 96)\n"
+           "      --exposure SECONDS   how long a stimulus shows, 0.5..3 (default 1.5)\n"
            "\n"
            "Keys: Tab and Shift+Tab move through the buttons and scroll bars; Space or Enter\n"
            "presses a button; Alt+S starts and stops the clock, Alt+R loads Reset, Alt+T\n"

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/ExperimentMode.h"
 #include "sources/FlightFeed.h"
 
 struct CommandLine {
@@ -11,6 +12,7 @@ struct CommandLine {
     int scale = 0;      // 0 when --scale was not given
     sources::FeedOptions feed;  // --flightgear, --xplane or --replay, with --listen and --instruments
     std::string record;         // --record FILE
+    ExperimentOptions experiment;  // --experiment with --participant, --output, --seed, --trials, --exposure
     std::string error;  // Fail: one line naming the bad option or value
 };
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/DemoApp.h"
+#include "app/ExperimentMode.h"
 #include "app/MainWindow.h"
 #include "resources/ResourceIds.h"
 
@@ -64,6 +65,8 @@ int RunMessageLoop(HINSTANCE instance) {
         const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
         if (got == 0) return int(msg.wParam);
         if (got < 0) return 1;  // the loop itself failed: not a clean exit
+        // A running experiment owns the keyboard and mouse: before accelerators and controls.
+        if (ExperimentTakesMessage(&msg)) continue;
         if (!TranslateMainWindowAccelerator(accelerators, &msg)) {
             TranslateMessage(&msg);
             DispatchMessageA(&msg);

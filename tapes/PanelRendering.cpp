@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/DemoApp.h"
+#include "app/ExperimentMode.h"
 #include "nonlinear_altitude/NonLinearAltitudeState.h"
 #include "resources/Pictures.h"
 #include "tapes/PanelSurfaces.h"
@@ -23,10 +24,6 @@ HRGN lowerGroundClip;
 namespace {
 
 constexpr int kPanelCount = 4;
-constexpr int kAirspeedCopyX = 0;
-constexpr int kAirspeedCopyY = 2;
-constexpr int kAltitudeCopyX = 120;
-constexpr int kAltitudeCopyY = 12;
 const int32_t kTickSteps[] = {100, 50, 10};
 
 // The flags a tape shows while its flight data is lost: a red-framed black box with the
@@ -244,6 +241,7 @@ void DemoApp::DrawPanel(int index, HDC dc) {
     }
     if (flightDataLost)
         DrawFailureFlags(index, dc);
+    DrawExperimentOverPanel(index, dc);
 }
 
 void DemoApp::DrawFailureFlags(int index, HDC dc) {

@@ -10,6 +10,12 @@ struct DrawingSurface {
     HBITMAP previousBitmap;
 };
 
+// Where a panel shows its tape: the airspeed surface's origin and the altitude tapes'.
+constexpr int kAirspeedCopyX = 0;
+constexpr int kAirspeedCopyY = 2;
+constexpr int kAltitudeCopyX = 120;
+constexpr int kAltitudeCopyY = 12;
+
 // Owned by the tape framework; created at start-up, released when the main window goes.
 extern DrawingSurface altitudeSurface;  // 59 x 362, both altitude tapes
 extern DrawingSurface readoutSurface;   // 87 x 18, the vertical speed box

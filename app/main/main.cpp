@@ -1,6 +1,7 @@
 // Reads the command line, starts the SDL host at the chosen scale, registers the program's
 // resources and runs WinMain.
 #include <csignal>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -8,6 +9,7 @@
 
 #include "app/CommandLine.h"
 #include "app/DemoApp.h"
+#include "app/ExperimentMode.h"
 #include "app/WinMain.h"
 #include "platform/gdi.h"
 #include "platform/host.h"
@@ -36,19 +38,30 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", Printable("orvale: " + problem).c_str());
         return kExitUsage;
     }
+    if (line.experiment.enabled && !PrepareExperiment(line.experiment, std::time(nullptr), &problem)) {
+        std::fprintf(stderr, "%s\n", Printable("orvale: " + problem).c_str());
+        return kExitUsage;
+    }
     demoApp.feed = feed.get();
     if (!line.record.empty()) demoApp.recorder = &recorder;
 
     gdi::SetDeviceScale(ChooseScale(line, std::getenv("GDK_SCALE")));
     std::string reason;
     if (!host::StartSdl(&reason)) {
+        DiscardExperiment();
         std::fprintf(stderr, "%s\n", Printable("orvale: cannot open a window: " + reason).c_str());
         return 1;
     }
     HINSTANCE instance = GetModuleHandleA(nullptr);
     RegisterResourceTable(instance, &ProgramResources());
-    int exitCode = WinMain(instance, nullptr, const_cast<char*>(""), SW_SHOWNORMAL);
+    int exitCode = line.experiment.enabled ? RunExperiment(instance)
+                                           : WinMain(instance, nullptr, const_cast<char*>(""), SW_SHOWNORMAL);
     host::Stop();
+    if (line.experiment.enabled) {
+        std::fprintf(stderr, "%s\n", Printable("orvale: the experiment's log is " + ExperimentLogPath()).c_str());
+        if (ExperimentLogFailed() && exitCode == 0) exitCode = 1;
+        StopExperiment();
+    }
     if (feed && feed->Malformed() > 0)
         std::fprintf(stderr, "orvale: %ld malformed lines or packets from %s were dropped\n", feed->Malformed(),
                      Printable(feed->Describe()).c_str());

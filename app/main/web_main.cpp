@@ -2,16 +2,22 @@
 // runs WinMain. The page may ask for a picture that can be compared with the snapshot tool
 // (app/main/web_options.h): that preset is pressed as the snapshot tool does and N clock ticks
 // run at once on a virtual clock that then stands still. A query that cannot be used is said
-// on the page, and the start-up state is shown instead.
+// on the page, and the start-up state is shown instead. ?experiment (with seed, trials,
+// participant, exposure) runs a reading-experiment session, whose log the page offers to save.
 #include <emscripten.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/CommandLine.h"
 #include "app/DemoApp.h"
+#include "app/ExperimentMode.h"
 #include "app/MainWindow.h"
 #include "app/WinMain.h"
 #include "app/main/web_options.h"
@@ -59,6 +65,37 @@ int PresetButton(WebPreset preset) {
 // The recording the page plays: one the person picked or dropped, or a sample.
 std::unique_ptr<sources::FlightFeed> pageReplay;
 
+// Offers the log to save as a file; nothing leaves the page.
+EM_JS(void, orvale_offer_csv, (const char* name, const char* text), {
+    var blob = new Blob([UTF8ToString(text)], {type: 'text/csv'});
+    var link = document.createElement('a');
+    link.href = URL.createObjectURL(blob);
+    link.download = UTF8ToString(name).split('/').pop();
+    link.id = 'orvale-experiment-log';
+    document.body.appendChild(link);
+    link.click();
+});
+
+void OfferLog() { orvale_offer_csv(ExperimentLogPath().c_str(), ExperimentLogText().c_str()); }
+
+// The experiment the query asks for, judged by the program's own command-line parser.
+// False, with the reason, for bad experiment options.
+bool ExperimentFromQuery(const WebOptions& web, ExperimentOptions* options, std::string* error) {
+    if (web.experimentArguments.empty()) return true;
+    std::vector<std::string> args{"orvale"};
+    args.insert(args.end(), web.experimentArguments.begin(), web.experimentArguments.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const CommandLine line = ParseCommandLine(int(args.size()), argv.data());
+    if (line.action != CommandLine::Action::Run) {
+        *error = line.action == CommandLine::Action::Fail ? line.error : "orvale: bad experiment options";
+        return false;
+    }
+    *options = line.experiment;
+    return true;
+}
+
 }  // namespace
 
 // The page hands over a recording's bytes (nothing leaves the page): it replaces the one
@@ -91,6 +128,13 @@ int main(int argc, char** argv) {
         host::ShowWebNotice("This address's query was not used: " + problem + ". " + kWebOptionsAccepted +
                             " Here is the start-up state instead.");
     }
+    ExperimentOptions experiment;
+    if (!ExperimentFromQuery(options, &experiment, &problem) ||
+        (experiment.enabled && !PrepareExperiment(experiment, std::time(nullptr), &problem))) {
+        std::fprintf(stderr, "%s\n", Printable(problem).c_str());
+        host::ShowWebNotice("The experiment could not start: " + Printable(problem) + ".");
+        return 2;
+    }
     host::StartWeb(options.comparable ? options.ticks : host::kRealTimeClock);
     host::SetWebReadout(SpokenValues);
     demoApp.onPresetLoaded = AnnouncePreset;
@@ -103,6 +147,13 @@ int main(int argc, char** argv) {
     if (const int button = PresetButton(options.preset)) {
         DispatchPending();
         SendMessageA(demoApp.mainWindow, WM_COMMAND, MAKEWPARAM(button, 0), 0);
+    }
+    if (experiment.enabled) {
+        SetExperimentEndHandler(OfferLog, false);
+        AddExperimentNotice("Nothing is sent anywhere: at the end");
+        AddExperimentNotice("the log is offered as a file to save.");
+        AddExperimentNotice("");
+        BeginExperiment();
     }
     const int exitCode = RunMessageLoop(instance);
     host::Stop();

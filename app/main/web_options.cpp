@@ -5,7 +5,8 @@
 
 const char kWebOptionsAccepted[] =
     "The address may ask for preset=none, reset or stress and ticks=0 to 1000000 "
-    "(a still picture after that many clock ticks).";
+    "(a still picture after that many clock ticks), or for experiment, with seed, trials, "
+    "participant and exposure (a reading-experiment session).";
 
 namespace {
 
@@ -59,11 +60,19 @@ bool Refuse(std::string* problem, std::string text, WebOptions* options) {
     return false;
 }
 
+bool IsExperimentKey(const char* key) {
+    for (const char* k : {"seed", "trials", "participant", "exposure"}) {
+        if (std::strcmp(key, k) == 0) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool ParseWebOptions(int argc, const char* const* argv, WebOptions* options, std::string* problem) {
     *options = WebOptions{};
-    bool presetSeen = false, ticksSeen = false;
+    bool presetSeen = false, ticksSeen = false, experiment = false;
+    std::vector<std::string> experimentValues;
     for (int i = 1; i < argc; i += 2) {
         const char* key = argv[i];
         if (std::strncmp(key, "--", 2) == 0) key += 2;
@@ -82,10 +91,26 @@ bool ParseWebOptions(int argc, const char* const* argv, WebOptions* options, std
                 return Refuse(problem, "ticks " + Quoted(value) + " is not a whole number from 0 to 1000000",
                               options);
             }
+        } else if (std::strcmp(key, "experiment") == 0) {
+            experiment = true;
+            continue;
+        } else if (IsExperimentKey(key)) {
+            experimentValues.push_back(std::string("--") + key);
+            experimentValues.push_back(value);
+            continue;
         } else {
             return Refuse(problem, Quoted(key) + " is not something the page takes", options);
         }
         options->comparable = true;
+    }
+    if (!experimentValues.empty() && !experiment)
+        return Refuse(problem, Quoted(experimentValues[0].c_str() + 2) + " needs experiment", options);
+    if (experiment && options->comparable)
+        return Refuse(problem, "experiment does not go with preset or ticks", options);
+    if (experiment) {
+        options->experimentArguments.push_back("--experiment");
+        options->experimentArguments.insert(options->experimentArguments.end(), experimentValues.begin(),
+                                            experimentValues.end());
     }
     problem->clear();
     return true;

@@ -1,8 +1,10 @@
 #pragma once
 // What the page's address may ask of the browser build: a still picture that equals the
-// snapshot tool's, `?preset=none|reset|stress&ticks=N`. The page passes each key=value of
+// snapshot tool's, `?preset=none|reset|stress&ticks=N`, or a reading-experiment session,
+// `?experiment&seed=N&trials=N&participant=ID&exposure=S`. The page passes each key=value of
 // its query as the two arguments "--key" "value"; anything else is refused with a reason.
 #include <string>
+#include <vector>
 
 enum class WebPreset { None, Reset, Stress };
 
@@ -10,6 +12,9 @@ struct WebOptions {
     bool comparable = false;  // a preset or ticks was asked for: the virtual clock
     WebPreset preset = WebPreset::None;
     long ticks = 0;
+    // The experiment's keys as program options ("--experiment", "--seed", "7", ...), for the
+    // program's own command-line parser to judge; empty unless ?experiment was given.
+    std::vector<std::string> experimentArguments;
 };
 
 constexpr long kMaxWebTicks = 1000000;

@@ -184,7 +184,8 @@ TEST(CommandLineText, ManualPageDescribesExactlyTheOptionsOfHelp) {
     page << file.rdbuf();
     const std::set<std::string> help = HelpOptions();
     EXPECT_EQ(help, (std::set<std::string>{"-h", "--help", "--version", "--scale", "--flightgear", "--xplane", "--listen",
-                                           "--instruments", "--replay", "--record"}));
+                                           "--instruments", "--replay", "--record", "--experiment",
+                                           "--participant", "--output", "--seed", "--trials", "--exposure"}));
     EXPECT_EQ(ManPageOptions(page.str()), help);
     EXPECT_NE(page.str().find("\"orvale " ORVALE_VERSION "\""), std::string::npos) << "the page's version";
     for (const char* section : {".SH EXIT STATUS", ".SH ENVIRONMENT", ".SH KEYS", ".SH MOUSE"}) {

@@ -64,6 +64,12 @@ row 0 stdout 'usage: '                                  "$snapshot" --help
 row 2 stderr "$snapshot: bad scale '9'"                 "$snapshot" --preset none --scale 9 --out "$out/p.png"
 row 2 stderr "send_close: 'abc' is not a window id"     "$send_close" abc
 row 2 stderr 'usage: send_close'                        "$send_close"
+: >"$out/taken.csv"
+row 2 stderr "orvale: cannot create the log '$out/taken.csv'" "$orvale" --experiment --output "$out/taken.csv"
+row 2 stderr "orvale: invalid exposure '9'"            "$orvale" --experiment --exposure 9
+row 2 stderr 'orvale: --trials needs --experiment'     "$orvale" --trials 16
+row 1 display 'orvale: cannot open a window'            "$orvale" --experiment --output "$out/never.csv"
+[ -e "$out/never.csv" ] && { echo "FAIL: a session without a window left its log" >&2; failures=$((failures + 1)); }
 
 # Every hint to --help names the option that is wrong and ends in the hint.
 "$orvale" --bogus 2>&1 | grep -q "; try 'orvale --help'\$" || { echo "FAIL: the hint to --help is missing"; failures=$((failures + 1)); }

@@ -82,6 +82,8 @@ std::vector<DocPicture> MakeDocPictures() {
     RunSetup descending = StartUp();
     descending.preset = Preset::Reset;
     descending.ticks = 10;  // 24994 ft: the drum between two rows
+    RunSetup readingTrial = StartUp();
+    readingTrial.experimentTrial = 1;
     const auto level = [](int altitude) { return Stopped(kLeaveAlone, kLeaveAlone, kZeroVerticalSpeed, altitude); };
 
     return {
@@ -121,6 +123,9 @@ std::vector<DocPicture> MakeDocPictures() {
         Figured("guide-conventional.png", {{StartUp(), kConventionalAirspeed}, {StartUp(), kConventionalAltitude}}, 2,
               {{1, {100, 124}, {62, 124}}, {2, {100, 191}, {64, 191}}, {3, {100, 80}, {74, 100}}, {4, {100, 300}, {20, 300}},
                {5, {c2 + 92, 76}, {c2 + 68, 76}}, {6, {c2 + 92, 191}, {c2 + 69, 191}}}),
+        Figured("guide-experiment-reading.png", {{readingTrial, kWholeWindow}}, 1,
+              {{1, {60, 40}, {60, 40}}, {2, {130, 196}, {100, 196}}, {3, {130, 120}, {107, 120}},
+               {4, {372, 150}, {372, 150}}, {5, {590, 618}, {590, 618}}}),
         Figured("guide-controls.png", {{StartUp(), kControls}}, 1,
               {{1, {14, 18}, {14, 18}}, {2, {134, 18}, {134, 18}}, {3, {254, 18}, {254, 18}},
                {4, {12, 300}, {59, 252}}, {5, {160, 175}, {130, 213}}, {6, {195, 290}, {226, 238}},

@@ -6,10 +6,12 @@
 #include <memory>
 
 #include "app/DemoApp.h"
+#include "app/ExperimentMode.h"
 #include "app/MainWindow.h"
 #include "app/WinMain.h"
 #include "platform/host.h"
 #include "platform/resources.h"
+#include "experiment/Experiment.h"
 #include "resources/ResourceTable.h"
 #include "sources/FlightFeed.h"
 #include "tools/support/picture_files.h"
@@ -82,9 +84,40 @@ HeadlessRun::HeadlessRun(const RunSetup& setup) {
     }
     headless::Pump();
     Advance(setup.ticks);
+    if (setup.experimentTrial > 0) StartSession(setup.experimentTrial);
+}
+
+void HeadlessRun::StartSession(long trial) {
+    ExperimentOptions options;
+    options.enabled = true;
+    options.participant = "guide";
+    options.output = "-";
+    options.seed = kGuideSeed;
+    options.seedGiven = true;
+    if (!PrepareExperiment(options, 0, nullptr)) return;
+    headless::SetPumpFilter([](MSG* msg) { return ExperimentTakesMessage(msg); });
+    BeginExperiment();
+    const HWND main = demoApp.mainWindow;
+    headless::Key(main, VK_RETURN, 0, '\r');
+    const std::vector<experiment::Trial> plan = experiment::MakePlan({kGuideSeed, options.trials, 4});
+    const experiment::Timing timing;
+    for (long k = 1; k <= trial && k <= long(plan.size()); ++k) {
+        headless::Run(timing.gap + 40);  // the onset comes at the first tick after the gap
+        if (k == trial) break;
+        switch (plan[size_t(k - 1)].task) {
+            case experiment::Task::Trend: headless::Key(main, VK_UP); break;
+            case experiment::Task::Check: headless::Key(main, 'Y', 0, 'y'); break;
+            default:
+                headless::Key(main, '1', 0, '1');
+                headless::Key(main, VK_RETURN, 0, '\r');
+        }
+    }
+    headless::Pump();
 }
 
 HeadlessRun::~HeadlessRun() {
+    StopExperiment();
+    headless::SetPumpFilter(nullptr);
     if (IsWindow(demoApp.mainWindow)) {
         DestroyWindow(demoApp.mainWindow);
         headless::Pump();

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 // One run of the whole program in the headless host, driven as the tools need it: start-up,
 // a preset pressed as its button would be, scroll bars set to thumb positions, clock ticks.
 // The snapshot, animation and documentation tools all take their pictures this way.
@@ -28,7 +29,11 @@ struct RunSetup {
     bool fixedValues = false;
     float values[4] = {0, 0, 0, 0};  // airspeed kt, altitude ft, vertical speed ft/min, acceleration kt/s
     std::string replay;              // a recording played as --replay plays it
+    // Above 0: a reading-experiment session (seed kGuideSeed) brought to the first tick of
+    // that trial's stimulus, the earlier trials answered.
+    long experimentTrial = 0;
 };
+constexpr uint32_t kGuideSeed = 9;
 
 class HeadlessRun {
 public:
@@ -47,6 +52,7 @@ public:
     const Surface& Picture() const;
 
 private:
+    void StartSession(long trial);
     bool started_ = false;
     std::string problem_;
     std::unique_ptr<sources::FlightFeed> feed_;

@@ -1,0 +1,50 @@
+#pragma once
+// The experiment on the program's window: the session of experiment/ driving the tapes, its
+// covers, target mark and mask drawn over the panels, the centre column's text, and its
+// hold on the keyboard and mouse while it runs.
+#include <cstdint>
+#include <string>
+
+#include "platform/user.h"
+
+struct ExperimentOptions {
+    bool enabled = false;
+    std::string participant = "anonymous";
+    std::string output;  // empty: made from the participant and the start time
+    uint32_t seed = 0;
+    bool seedGiven = false;
+    int trials = 96;
+    int exposureMs = 1500;
+};
+
+// Opens the log and makes the plan, before any window; false, with the reason, when the log
+// cannot be created. `startSeconds` is the wall-clock start (the default seed and file name
+// come from it). An output of "-" keeps the log in memory only.
+bool PrepareExperiment(const ExperimentOptions& options, long long startSeconds, std::string* error);
+// Starts the prepared session over the main window.
+void BeginExperiment();
+// Start-up, the session and the message loop, as WinMain runs the program; the exit code.
+int RunExperiment(HINSTANCE instance);
+bool ExperimentRunning();
+// The session's share of the message loop, offered every message before the accelerators:
+// true when the session took it (its timer, every key, the mouse over the main window).
+bool ExperimentTakesMessage(MSG* msg);
+// Drawn at the end of a panel's paint, and of the centre column's, while a session runs.
+void DrawExperimentOverPanel(int index, HDC dc);
+void DrawExperimentOverCentre(HDC dc);
+// The panel row at which a value lies on its tape as last drawn: where the target mark goes.
+int TargetMarkRow(int panel, double value);
+// Where the log is, and its text (the browser offers it as a download).
+std::string ExperimentLogPath();
+std::string ExperimentLogText();
+bool ExperimentLogFailed();
+// Called once when the session's end screen shows (the browser offers the log to save), and
+// whether Enter on it closes the window.
+void SetExperimentEndHandler(void (*handler)(), bool closeAtEnd);
+// A line more for the instruction screen.
+void AddExperimentNotice(const std::string& line);
+// Releases a session that never ran, removing its log when it holds no trial (the window
+// could not open).
+void DiscardExperiment();
+// Ends a session and releases it (the program's exit, the tests).
+void StopExperiment();

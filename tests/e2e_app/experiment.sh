@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The real program's reading experiment under a private X server, answered by keys as a
+# person types them (xdotool, to whichever window has the keyboard): it writes a log of the
+# trials answered, the same rows whatever the display (tests/web compares the browser's).
+#
+#   experiment.sh PROGRAM OUTPUT_DIR none|openbox
+#
+# After each onset the participant types "1", Enter, Up, y: one of them answers whichever task
+# the trial is, the rest fall into the next gap, which takes no keys; so the rows depend only
+# on the seed. Exit 0 pass, 1 fail (a missing tool too).
+set -u
+program=${1:?program} out=${2:?output directory} wm=${3:?none or openbox}
+readonly seed=5 trials_answered=7
+mkdir -p "$out"
+rm -f "$out"/*.csv "$out"/*.log
+xvfb_pid= app_pid= wm_pid=
+
+fail() {
+    printf 'FAIL [experiment %s]: %s\n' "$wm" "$*" >&2
+    [ -s "$out/app.stderr" ] && { echo "--- program stderr:" >&2; tail -n 5 "$out/app.stderr" >&2; }
+    exit 1
+}
+stop() { [ -n "$1" ] && kill "$1" 2>/dev/null && wait "$1" 2>/dev/null; return 0; }
+trap 'stop "$app_pid"; stop "$wm_pid"; stop "$xvfb_pid"' EXIT
+
+for tool in Xvfb xdotool; do
+    command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup.sh test installs it)"
+done
+[ "$wm" = none ] || command -v "$wm" >/dev/null || fail "$wm is not installed (scripts/setup.sh test installs it)"
+
+: >"$out/display"
+Xvfb -displayfd 3 -screen 0 1024x900x24 -nolisten tcp -noreset 3>"$out/display" </dev/null >"$out/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do grep -q '^[0-9]' "$out/display" && break; sleep 0.1; done
+grep -q '^[0-9]' "$out/display" || fail "Xvfb gave no display number"
+export DISPLAY=":$(head -n 1 "$out/display")"
+if [ "$wm" != none ]; then
+    "$wm" >"$out/wm.log" 2>&1 &
+    wm_pid=$!
+    sleep 1
+fi
+
+log="$out/desktop.csv"
+env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY -u GDK_SCALE "$program" --experiment --participant D1 --seed $seed \
+    --trials 16 --output "$log" >"$out/app.stdout" 2>"$out/app.stderr" &
+app_pid=$!
+win=
+for _ in $(seq 150); do
+    win=$(xdotool search --onlyvisible --name '^Quorlan Zeltra' 2>/dev/null | head -n 1)
+    [ -n "$win" ] && break
+    sleep 0.1
+done
+[ -n "$win" ] || fail "no window in 15 s"
+sleep 0.5
+key() { timeout 5 xdotool key --clearmodifiers "$@" || fail "key $* failed"; }
+
+key Return
+for _ in $(seq $trials_answered); do
+    sleep 1.2  # the 0.7 s gap, then the stimulus
+    key 1 Return Up y
+done
+sleep 1.2
+key Escape
+sleep 0.5
+key Return  # the end screen: Enter closes the window
+for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app_pid" 2>/dev/null && fail "the program did not end after the end screen"
+wait "$app_pid"
+rc=$?
+app_pid=
+[ "$rc" -eq 0 ] || fail "exit status $rc"
+grep -q "the experiment's log is $log" "$out/app.stderr" || fail "the program did not say where the log is"
+[ -f "$log" ] || fail "no log at $log"
+rows=$(($(wc -l <"$log") - 1))
+[ "$rows" -eq "$trials_answered" ] || fail "$rows rows in the log, expected $trials_answered"
+# Every trial answered in time, with the response its task takes from the burst.
+awk -F, 'NR > 1 {
+    want = ($8 == "trend") ? "rising" : ($8 == "check") ? "yes" : "1"
+    if ($16 != want || $23 != "0" || $22 == "") { print "row " NR - 1 ": " $0; bad = 1 }
+} END { exit bad }' "$log" || fail "rows not answered as typed"
+echo "experiment ($wm): $rows rows in $log"

@@ -1,0 +1,192 @@
+// The session on the whole program in the headless host: keys as the keyboard sends them, at
+// virtual times; the pictures of the exposure and the mask; the keyboard and mouse held.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <sstream>
+
+#include "app/ExperimentMode.h"
+#include "app/WinMain.h"
+#include "experiment/Experiment.h"
+#include "resources/ResourceIds.h"
+#include "support/app_fixture.h"
+#include "support/pixels.h"
+
+namespace {
+
+constexpr uint32_t kCover = SurfaceRgb(58, 62, 70);
+constexpr uint32_t kSeed = 5;
+
+class ExperimentAppTest : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        ExperimentOptions options;
+        options.enabled = true;
+        options.output = "-";
+        options.participant = "P1";
+        options.seed = kSeed;
+        options.seedGiven = true;
+        options.trials = 16;
+        std::string error;
+        ASSERT_TRUE(PrepareExperiment(options, 1000, &error)) << error;
+        HACCEL table = LoadAcceleratorsA(app.instance, MAKEINTRESOURCEA(IDC_ORVALE));
+        headless::SetPumpFilter([table](MSG* msg) {
+            return ExperimentTakesMessage(msg) || TranslateMainWindowAccelerator(table, msg);
+        });
+        BeginExperiment();
+        headless::Pump();
+        plan = experiment::MakePlan({kSeed, 16, 4});
+    }
+    void TearDown() override {
+        StopExperiment();
+        AppTest::TearDown();
+    }
+    // Runs tick by tick until the session shows a stimulus; false after `limitMs`.
+    bool RunToOnset(int limitMs = 3000) {
+        for (int t = 0; t < limitMs; t += 20) {
+            headless::Run(20);
+            if (Opened() >= 0) return true;
+        }
+        return false;
+    }
+    // The one panel not covered, or -1: judged by a pixel of its tape.
+    int Opened() {
+        int open = -1;
+        for (int i = 0; i < 4; ++i) {
+            const Rect& r = app.panelRects[i];
+            const uint32_t p = appfixture::MainPicture().Row(r.top + 30)[r.left + (i < 2 ? 60 : 150)];
+            if (p != kCover) open = i;
+        }
+        return open;
+    }
+    void Type(const std::string& text) {
+        for (char c : text) headless::Key(Main(), WORD('0' + (c - '0')), 0, c);
+        headless::Key(Main(), VK_RETURN, 0, '\r');
+    }
+    std::vector<std::map<std::string, std::string>> Rows() {
+        std::istringstream in(ExperimentLogText());
+        std::string line;
+        std::getline(in, line);
+        std::vector<std::string> names;
+        std::stringstream header(line);
+        for (std::string name; std::getline(header, name, ',');) names.push_back(name);
+        std::vector<std::map<std::string, std::string>> rows;
+        while (std::getline(in, line)) {
+            std::map<std::string, std::string> row;
+            std::stringstream fields(line + ",");
+            size_t i = 0;
+            for (std::string field; std::getline(fields, field, ',') && i < names.size(); ++i) row[names[i]] = field;
+            rows.push_back(row);
+        }
+        return rows;
+    }
+    std::string Answer(const experiment::Trial& t, double offset) {
+        return std::to_string(std::llround(t.Expected() + offset));
+    }
+    void AnswerTrial(const experiment::Trial& t, double offset) {
+        switch (t.task) {
+            case experiment::Task::Reading:
+            case experiment::Task::Target: Type(Answer(t, offset)); break;
+            case experiment::Task::Trend: headless::Key(Main(), t.rate > 0 ? VK_UP : VK_DOWN); break;
+            case experiment::Task::Check:
+                headless::Key(Main(), t.Expected() > 0 ? 'Y' : 'N', 0, t.Expected() > 0 ? 'y' : 'n');
+                break;
+        }
+    }
+    std::vector<experiment::Trial> plan;
+};
+
+TEST_F(ExperimentAppTest, InstructionsCoverEveryPanelUntilEnter) {
+    headless::Run(2000);
+    EXPECT_EQ(Opened(), -1);
+    EXPECT_TRUE(ExperimentRunning());
+    headless::Key(Main(), VK_RETURN, 0, '\r');
+    ASSERT_TRUE(RunToOnset());
+    EXPECT_EQ(Opened(), experiment::PanelOf(plan[0].design, plan[0].quantity));
+}
+
+TEST_F(ExperimentAppTest, ExposureShowsTheStimulusToItsLastTickAndTheMaskOnTheNext) {
+    headless::Key(Main(), VK_RETURN, 0, '\r');
+    ASSERT_TRUE(RunToOnset());
+    const int panel = Opened();
+    const Rect& r = app.panelRects[panel];
+    headless::Run(1480);  // the onset tick was at 0 ms: this is the last tick of 1.5 s
+    const Surface before = appfixture::MainPicture();
+    PictureOnFailure keep(before, "last_exposure_tick");
+    const uint32_t maskBase = SurfaceRgb(20, 20, 20);
+    EXPECT_NE(before.Row(r.top + 1)[r.left + 1], maskBase);
+    for (int i = 0; i < 4; ++i) {
+        if (i != panel) {
+            EXPECT_EQ(before.Row(app.panelRects[i].top + 100)[app.panelRects[i].left + 100], kCover) << i;
+        }
+    }
+    headless::Run(20);
+    const Surface after = appfixture::MainPicture();
+    PictureOnFailure keepMask(after, "mask");
+    EXPECT_EQ(after.Row(r.top + 1)[r.left + 1], maskBase);
+}
+
+TEST_F(ExperimentAppTest, ScriptedParticipantsAnswersAreLoggedAsTyped) {
+    headless::Key(Main(), VK_RETURN, 0, '\r');
+    // Practice: right answers; then the first trials: a right one, a wrong one, a gross one.
+    const double offsets[] = {0, 0, 0, 0, 2, 7, 300};
+    for (size_t i = 0; i < std::size(offsets); ++i) {
+        ASSERT_TRUE(RunToOnset()) << "trial " << i + 1;
+        headless::Run(300);
+        AnswerTrial(plan[i], plan[i].quantity == experiment::Quantity::Airspeed ? offsets[i] : offsets[i] * 10);
+    }
+    headless::Run(300);
+    headless::Key(Main(), VK_ESCAPE);
+    const auto rows = Rows();
+    ASSERT_EQ(rows.size(), std::size(offsets));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const experiment::Trial& t = plan[i];
+        const auto& row = rows[i];
+        EXPECT_EQ(row.at("trial"), std::to_string(i + 1));
+        EXPECT_EQ(row.at("practice"), i < 4 ? "1" : "0");
+        EXPECT_EQ(row.at("task"), experiment::Name(t.task));
+        EXPECT_EQ(row.at("timed_out"), "0") << i;
+        const bool scaled = t.task == experiment::Task::Reading || t.task == experiment::Task::Target;
+        const char* correct = !scaled || offsets[i] == 0 || offsets[i] == 2 ? "1" : "0";
+        EXPECT_EQ(row.at("correct"), correct) << i;
+        if (scaled) {
+            EXPECT_EQ(row.at("gross_error"), offsets[i] == 300 ? "1" : "0") << i;
+        }
+        // Keys at 300 ms after the onset tick, from the keys' event times.
+        EXPECT_EQ(row.at("first_key_ms"), "300") << i;
+    }
+}
+
+TEST_F(ExperimentAppTest, ButtonsScrollBarsAndAcceleratorsDoNothingWhileItRuns) {
+    headless::Key(Main(), VK_RETURN, 0, '\r');
+    ASSERT_TRUE(RunToOnset());
+    const int before = GetScrollPos(app.scrollBars[1], SB_CTL);
+    appfixture::ClickControl(app.startButton);
+    headless::Key(Main(), VK_TAB);
+    headless::Key(Main(), VK_SPACE, 0, ' ');
+    headless::Key(Main(), VK_OEM_2, headless::kAlt | headless::kShift, '?');
+    headless::Wheel(Main(), appfixture::CentreInMain(app.scrollBars[1]).x,
+                    appfixture::CentreInMain(app.scrollBars[1]).y, 3);
+    headless::Run(100);
+    EXPECT_EQ(app.flight.timerId, -1);
+    EXPECT_EQ(appfixture::OpenDialog(), nullptr);
+    EXPECT_EQ(GetScrollPos(app.scrollBars[1], SB_CTL), before);
+}
+
+TEST_F(ExperimentAppTest, EscapeEndsWithTheFiguresAndEnterClosesTheWindow) {
+    headless::Key(Main(), VK_RETURN, 0, '\r');
+    ASSERT_TRUE(RunToOnset());
+    AnswerTrial(plan[0], 0);
+    ASSERT_TRUE(RunToOnset());
+    headless::Key(Main(), VK_ESCAPE);
+    headless::Run(100);
+    EXPECT_EQ(Rows().size(), 1u);
+    EXPECT_TRUE(ExperimentRunning());
+    headless::Key(Main(), VK_RETURN, 0, '\r');
+    EXPECT_FALSE(ExperimentRunning());
+    EXPECT_FALSE(IsWindow(Main()));
+}
+
+}  // namespace

@@ -1,0 +1,28 @@
+# Fails when a room outside the platform includes more than it may:
+#   experiment -> its own headers and the standard library (the app adapts it to the window)
+#   sources    -> its own headers, the standard library and the system's (sockets, files)
+# Run as: cmake -DROOT=<source dir> -P check_rooms.cmake
+set(allowed_experiment "experiment/")
+set(allowed_sources "sources/")
+
+set(failures "")
+foreach(room experiment sources)
+    file(GLOB_RECURSE files ${ROOT}/${room}/*.h ${ROOT}/${room}/*.cpp)
+    foreach(file ${files})
+        file(STRINGS ${file} includes REGEX "^#include \"")
+        foreach(line ${includes})
+            string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" header "${line}")
+            string(FIND "${header}" "${allowed_${room}}" at)
+            if(NOT at EQUAL 0)
+                file(RELATIVE_PATH name ${ROOT} ${file})
+                list(APPEND failures "${name} includes ${header}")
+            endif()
+        endforeach()
+    endforeach()
+endforeach()
+
+if(failures)
+    list(JOIN failures "\n  " text)
+    message(FATAL_ERROR "room layering broken:\n  ${text}")
+endif()
+message(STATUS "experiment and sources include only themselves and the standard library")
