@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
     const std::string problem = tooling::ParseRunCommand(
         argc, argv, &recording.setup, &out, &help, [&recording](const char* option, const char* value, std::string* wrong) {
             return ParseFilmOption(option, value, &recording, wrong);
-        });
+        },
+        {"frames", "ticks-per-frame"});
     if (!problem.empty())
         return tooling::CommandLineError(argv[0], problem);
     if (help) {

@@ -38,7 +38,8 @@ void PrintUsage(const char* program) {
 std::string Parse(int argc, char** argv, Options* options) {
     bool help = false;
     const std::string problem =
-        tooling::ParseOptionPairs(argc, argv, &help, [options](const char* option, const char* value, std::string*) {
+        tooling::ParseOptionPairs(argc, argv, {"out", "check", "failed", "only"}, &help,
+                                  [options](const char* option, const char* value, std::string*) {
             std::string* field = std::strcmp(option, "--out") == 0      ? &options->out
                                  : std::strcmp(option, "--check") == 0  ? &options->check
                                  : std::strcmp(option, "--failed") == 0 ? &options->failed

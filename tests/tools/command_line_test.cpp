@@ -35,6 +35,11 @@ const CommandCase kCases[] = {
     {"scale_too_large", {"--preset", "none", "--scale", "5", "--out", "p.png"}, "bad scale '5'", Preset::None, {L, L, L, L}, 0, 1},
     {"value_missing", {"--preset"}, "missing value after --preset", Preset::Unset, {L, L, L, L}, 0, 1},
     {"unknown_option", {"--colour", "red"}, "unknown option --colour", Preset::Unset, {L, L, L, L}, 0, 1},
+    {"joined_values", {"--preset=reset", "--ticks=12", "--out=p.png"}, "", Preset::Reset, {L, L, L, L}, 12, 1},
+    {"prefixes", {"--pre", "stress", "--sc", "0,0,0,0", "--o", "p.png"}, "ambiguous option --sc", Preset::Stress, {L, L, L, L}, 0, 1},
+    {"unambiguous_prefixes", {"--pre", "stress", "--scr", "0,-,-,0", "--scal=2", "--o", "p.png"}, "", Preset::Stress, {0, L, L, 0}, 0, 2},
+    {"unknown_short", {"-x"}, "unknown option -x", Preset::Unset, {L, L, L, L}, 0, 1},
+    {"stray_argument", {"--preset", "none", "p.png"}, "unexpected argument p.png", Preset::None, {L, L, L, L}, 0, 1},
 };
 
 class RunCommand : public testing::TestWithParam<CommandCase> {};
@@ -127,7 +132,7 @@ TEST(RunCommandToolOptions, TheToolSeesWhatTheRunOptionsDoNotTake) {
     const std::string problem = tooling::ParseRunCommand(7, argv, &setup, &out, &help, [&offered](const char* option, const char* value, std::string*) {
         offered.push_back(std::string(option) + "=" + value);
         return true;
-    });
+    }, {"frames"});
     EXPECT_EQ(problem, "");
     EXPECT_EQ(offered, std::vector<std::string>{"--frames=9"});
     EXPECT_EQ(out, "a.webp");

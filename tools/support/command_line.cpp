@@ -1,5 +1,7 @@
 #include "tools/support/command_line.h"
 
+#include <getopt.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -73,6 +75,20 @@ const char* const kRunOptionsUsage =
     "             sending those values shows it (clock running, no flags)\n"
     "  --replay   a recording, played as the program's --replay plays it\n";
 
+namespace {
+
+// How many of the names "--prefix[=value]" could abbreviate.
+int Matches(const std::vector<std::string>& names, const std::string& seen) {
+    const std::string prefix = seen.substr(2, seen.find('=') == std::string::npos ? std::string::npos : seen.find('=') - 2);
+    int n = 0;
+    for (const std::string& name : names) n += seen.rfind("--", 0) == 0 && name.rfind(prefix, 0) == 0;
+    return n;
+}
+
+}  // namespace
+
+const std::vector<std::string> kRunOptionNames = {"preset", "scroll", "ticks", "scale", "values", "replay"};
+
 bool ParseInt(const char* text, long low, long high, long* value) {
     char* end = nullptr;
     const long parsed = std::strtol(text, &end, 10);
@@ -117,30 +133,46 @@ bool ParseRunOption(const char* option, const char* value, RunSetup* setup, std:
     return true;
 }
 
-std::string ParseOptionPairs(int argc, char** argv, bool* help, const OptionHandler& handle) {
+std::string ParseOptionPairs(int argc, char** argv, const std::vector<std::string>& names, bool* help,
+                             const OptionHandler& handle) {
+    constexpr int kHelp = 'h';
+    constexpr int kFirstOption = 256;  // each its own code, so that getopt tells a prefix of two apart
+    std::vector<option> table;
+    for (size_t i = 0; i < names.size(); ++i)
+        table.push_back({names[i].c_str(), required_argument, nullptr, kFirstOption + int(i)});
+    table.push_back({"help", no_argument, nullptr, kHelp});
+    table.push_back({nullptr, 0, nullptr, 0});
     *help = false;
-    for (int i = 1; i < argc; ++i) {
-        const char* option = argv[i];
-        if (std::strcmp(option, "--help") == 0 || std::strcmp(option, "-h") == 0) {
+    opterr = 0;  // the messages are ours
+    optind = 0;  // a full restart of getopt's scan, so it can parse more than once
+    for (;;) {
+        const int c = getopt_long(argc, argv, "+:h", table.data(), nullptr);
+        if (c == -1) break;
+        const std::string seen = optind > 0 && optind <= argc ? argv[optind - 1] : "";
+        if (c == kHelp) {
             *help = true;
             return {};
         }
-        if (i + 1 >= argc)
-            return std::string("missing value after ") + option;
-        const char* value = argv[++i];
+        if (c == ':') return "missing value after " + seen;
+        if (c == '?' && optopt != 0) return "unknown option -" + std::string(1, char(optopt));
+        if (c == '?') return (Matches(names, seen) > 1 ? "ambiguous option " : "unknown option ") + seen;
         std::string problem;
-        if (!handle(option, value, &problem))
-            return std::string("unknown option ") + option;
+        if (!handle(("--" + names[size_t(c - kFirstOption)]).c_str(), optarg, &problem))
+            return "unknown option " + seen;
         if (!problem.empty())
             return problem;
     }
+    if (optind < argc) return "unexpected argument " + std::string(argv[optind]);
     return {};
 }
 
 std::string ParseRunCommand(int argc, char** argv, RunSetup* setup, std::string* out, bool* help,
-                            const OptionHandler& more) {
+                            const OptionHandler& more, const std::vector<std::string>& moreNames) {
+    std::vector<std::string> names = kRunOptionNames;
+    names.push_back("out");
+    names.insert(names.end(), moreNames.begin(), moreNames.end());
     const std::string problem =
-        ParseOptionPairs(argc, argv, help, [&](const char* option, const char* value, std::string* wrong) {
+        ParseOptionPairs(argc, argv, names, help, [&](const char* option, const char* value, std::string* wrong) {
             if (std::strcmp(option, "--out") == 0) {
                 *out = value;
                 return true;
