@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "orvale: cannot open a window: %s\n", reason.c_str());
         return 1;
     }
+    if (line.scale == 0 && !std::getenv("GDK_SCALE")) gdi::SetDeviceScale(host::SdlDisplayScale());
     HINSTANCE instance = GetModuleHandleA(nullptr);
     RegisterResourceTable(instance, &ProgramResources());
     const int exitCode = WinMain(instance, nullptr, const_cast<char*>(""), SW_SHOWNORMAL);

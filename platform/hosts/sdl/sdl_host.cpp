@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <bitset>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@ namespace win {
 namespace {
 
 constexpr int kIconSize = 32;
+constexpr const char* kDesktopName = "org.orvale.Orvale";
 
 WORD VirtualKeyOf(SDL_Keycode key) {
     if (key >= SDLK_a && key <= SDLK_z) return WORD('A' + (key - SDLK_a));
@@ -111,6 +113,8 @@ std::string DisplayName() {
 
 class SdlHost final : public Host {
 public:
+    explicit SdlHost(int displayScale) : displayScale_(displayScale) {}
+
     ~SdlHost() override {
         for (auto& [value, window] : windows_) {
             if (Window* w = Find(HWND(value))) Detach(*w);
@@ -165,6 +169,7 @@ public:
             if (!s) return;
         }
         SDL_ShowWindow(s);
+        AfterShown(*w, s);
         Attach(*w, s);
         MarkAllDirty(w);
     }
@@ -174,8 +179,9 @@ public:
         SDL_Window* s = SdlWindowOf(handle);
         if (!w || !s) return;
         const POINT origin = DeviceOrigin(*w);
-        const SIZE size = DeviceSize(*w);
+        const SIZE size = PointSize(*w);
         SDL_SetWindowSize(s, size.cx, size.cy);
+        FixSize(s, size);
         SDL_SetWindowPosition(s, origin.x, origin.y);
         Attach(*w, s);
         MarkAllDirty(w);
@@ -244,18 +250,46 @@ private:
         SDL_Window* owner = w.owner ? SdlWindowOf(w.owner) : nullptr;
         SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, owner ? "_NET_WM_WINDOW_TYPE_DIALOG" : "_NET_WM_WINDOW_TYPE_NORMAL");
         const POINT origin = DeviceOrigin(const_cast<Window&>(w));
-        const SIZE size = DeviceSize(w);
-        SDL_Window* s = SDL_CreateWindow(w.text.c_str(), origin.x, origin.y, size.cx, size.cy, SDL_WINDOW_HIDDEN);
+        const SIZE size = PointSize(w);
+        const Uint32 flags = SDL_WINDOW_HIDDEN | (PointScale() > 1 ? SDL_WINDOW_ALLOW_HIGHDPI : 0);
+        SDL_Window* s = SDL_CreateWindow(w.text.c_str(), origin.x, origin.y, size.cx, size.cy, flags);
         if (!s) return nullptr;
         windows_[w.handle.value] = s;
         SetIcon(w, s);
         if (!SDL_GetWindowSurface(s)) StartTexturePresenter(w, s);
         MarkFixedWindow(s);
+        FixSize(s, size);
         if (owner) {
             SDL_SetWindowModalFor(s, owner);
             MarkModal(s);
         }
         return s;
+    }
+
+    // A window not yet shown takes no size limits or parent on Wayland (SDL sends them only to
+    // a shown one): without them a tiling compositor stretches the window and puts the dialog
+    // beside its owner. Sent again once shown.
+    void AfterShown(const Window& w, SDL_Window* s) {
+        FixSize(s, PointSize(w));
+        if (SDL_Window* owner = w.owner ? SdlWindowOf(w.owner) : nullptr) SDL_SetWindowModalFor(s, owner);
+    }
+
+    static void FixSize(SDL_Window* s, SIZE size) {
+        SDL_SetWindowMinimumSize(s, size.cx, size.cy);
+        SDL_SetWindowMaximumSize(s, size.cx, size.cy);
+    }
+
+    // SDL measures windows and the pointer in points: on a Wayland output of whole scale S,
+    // S x S device pixels each where the device scale is a multiple of S (the buffer then
+    // takes the output's scale and stays sharp), else one device pixel.
+    int PointScale() const {
+        return displayScale_ > 1 && gdi::DeviceScale() % displayScale_ == 0 ? displayScale_ : 1;
+    }
+
+    SIZE PointSize(const Window& w) const {
+        const SIZE size = DeviceSize(w);
+        const int points = PointScale();
+        return SIZE{std::max(1, int(size.cx / points)), std::max(1, int(size.cy / points))};
     }
 
     void SetIcon(const Window& w, SDL_Window* s) {
@@ -436,13 +470,36 @@ private:
         return !SDL_HasEvent(SDL_MOUSEBUTTONUP);
     }
 
+    // Keys already down when the program first gets the keyboard (Alt and F4 of the program
+    // closed just before) were pressed for someone else: SDL reports them as pressed then,
+    // and they act only once released and pressed again. SDL's key state already holds them
+    // when the focus event is read: it announces the keys in the same read of the display.
+    void NoteKeysHeldAtStart() {
+        if (sawFocus_) return;
+        sawFocus_ = true;
+        int count = 0;
+        const Uint8* state = SDL_GetKeyboardState(&count);
+        for (int i = 0; i < std::min(count, int(SDL_NUM_SCANCODES)); ++i) heldAtStart_[size_t(i)] = state[i] != 0;
+    }
+
+    // Such a key still down: the window manager's close key, repeated by the display while
+    // held, would otherwise close the window it has just shown.
+    bool KeyHeldSinceStart() const {
+        int count = 0;
+        const Uint8* state = SDL_GetKeyboardState(&count);
+        for (int i = 0; i < std::min(count, int(SDL_NUM_SCANCODES)); ++i) {
+            if (heldAtStart_[size_t(i)] && state[i]) return true;
+        }
+        return false;
+    }
+
     bool Convert(const SDL_Event& e) {
         switch (e.type) {
             case SDL_MOUSEMOTION: {
                 HWND h = HandleOf(e.motion.windowID);
                 if (!h) return false;
                 if (buttons_ && ReleaseWasLost()) ForgetButtons(SdlWindowOf(h));
-                DeliverMouse(h, WM_MOUSEMOVE, e.motion.x, e.motion.y, buttons_);
+                DeliverMouse(h, WM_MOUSEMOVE, e.motion.x * PointScale(), e.motion.y * PointScale(), buttons_);
                 return true;
             }
             case SDL_MOUSEBUTTONDOWN:
@@ -454,7 +511,7 @@ private:
                 WPARAM flag = left ? MK_LBUTTON : MK_RBUTTON;
                 buttons_ = down ? (buttons_ | flag) : (buttons_ & ~flag);
                 UINT message = left ? (down ? WM_LBUTTONDOWN : WM_LBUTTONUP) : (down ? WM_RBUTTONDOWN : WM_RBUTTONUP);
-                DeliverMouse(h, message, e.button.x, e.button.y, buttons_);
+                DeliverMouse(h, message, e.button.x * PointScale(), e.button.y * PointScale(), buttons_);
                 return true;
             }
             case SDL_MOUSEWHEEL: {
@@ -464,7 +521,7 @@ private:
                 if (!h || notches == 0) return false;
                 int x = 0, y = 0;
                 SDL_GetMouseState(&x, &y);
-                DeliverMouse(h, WM_MOUSEWHEEL, x, y, MAKEWPARAM(int(buttons_), notches * WHEEL_DELTA));
+                DeliverMouse(h, WM_MOUSEWHEEL, x * PointScale(), y * PointScale(), MAKEWPARAM(int(buttons_), notches * WHEEL_DELTA));
                 return true;
             }
             case SDL_KEYDOWN:
@@ -473,6 +530,10 @@ private:
                 if (!h) return false;
                 int mods = ModifiersOf(e.key.keysym.mod);
                 SetModifiers(mods);
+                if (const SDL_Scancode code = e.key.keysym.scancode; code < SDL_NUM_SCANCODES && heldAtStart_[code]) {
+                    if (e.type == SDL_KEYUP) heldAtStart_[code] = false;
+                    return false;
+                }
                 WORD vk = VirtualKeyOf(e.key.keysym.sym);
                 bool down = e.type == SDL_KEYDOWN;
                 char c = down ? TypedCharacter(e.key.keysym.sym, mods) : 0;
@@ -502,12 +563,14 @@ private:
                         if (buttons_ && ReleaseWasLost()) ForgetButtons(SdlWindowOf(h));
                         return false;
                     case SDL_WINDOWEVENT_CLOSE:
+                        if (KeyHeldSinceStart()) return false;
                         DeliverClose(h);
                         return !Sys().posted.empty();
                     case SDL_WINDOWEVENT_EXPOSED:
                         MarkAllDirty(w);
                         return false;
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        NoteKeysHeldAtStart();
                         if (buttons_ && ReleaseWasLost()) ForgetButtons(SdlWindowOf(h));
                         if (w->Enabled()) {
                             Activate(h);
@@ -536,6 +599,9 @@ private:
     std::vector<Unminimise> unminimise_;
     void* display_ = nullptr;
     bool displayLooked_ = false;
+    const int displayScale_;
+    std::bitset<SDL_NUM_SCANCODES> heldAtStart_;
+    bool sawFocus_ = false;
 };
 
 }  // namespace
@@ -552,8 +618,10 @@ bool InvisibleDriver() {
 // the state after the last attempt, never an early failure.
 bool ConnectDisplay() {
     const bool chosen = SDL_getenv("SDL_VIDEODRIVER") != nullptr;
-    // Only try Wayland where one is announced: its library complains on stderr otherwise.
-    if (!chosen && !SDL_getenv("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    // Wayland where one is announced (SDL would take the X server a Wayland desktop runs for
+    // older programs first), the X display otherwise or if Wayland fails. Only tried where
+    // announced: its library complains on stderr otherwise.
+    if (!chosen) SDL_SetHint(SDL_HINT_VIDEODRIVER, SDL_getenv("WAYLAND_DISPLAY") ? "wayland,x11" : "x11");
     if (SDL_Init(SDL_INIT_VIDEO) == 0) {
         if (chosen || !InvisibleDriver()) return true;
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -564,6 +632,22 @@ bool ConnectDisplay() {
     // is still held.
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+// The whole scale of the first Wayland output: its size in pixels over its size in points,
+// rounded up (SDL 2.26 draws buffers at whole scales only); 1 on other displays.
+int DisplayScale() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    SDL_DisplayMode desktop;
+    if (!driver || std::string(driver) != "wayland" || SDL_GetDesktopDisplayMode(0, &desktop) != 0 || desktop.w <= 0) {
+        return 1;
+    }
+    int widest = desktop.w;
+    for (int i = 0, n = SDL_GetNumDisplayModes(0); i < n; ++i) {
+        SDL_DisplayMode mode;
+        if (SDL_GetDisplayMode(0, i, &mode) == 0) widest = std::max(widest, mode.w);
+    }
+    return std::clamp((widest + desktop.w - 1) / desktop.w, 1, gdi::kMaxDeviceScale);
 }
 
 // The controls take keys, never text, so no compose sequence can reach them, yet the input
@@ -596,6 +680,9 @@ std::unique_ptr<Host> MakeSdlHost(std::string* error) {
     // SDL prefers a DirectColor visual where there is one (16-bit displays), and the colour ramp
     // it gives it tints every colour; SDL reads this setting from the environment only.
     SDL_setenv("SDL_VIDEO_X11_NODIRECTCOLOR", "1", 1);
+    // The desktop entry's name, by which a desktop finds the window's launcher and icon.
+    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", kDesktopName, 0);
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", kDesktopName, 0);
     InstallDisplayErrorFilter();
     bool connected = false;
     {
@@ -615,7 +702,7 @@ std::unique_ptr<Host> MakeSdlHost(std::string* error) {
         return nullptr;
     }
     SDL_StartTextInput();
-    return std::make_unique<SdlHost>();
+    return std::make_unique<SdlHost>(DisplayScale());
 }
 
 }  // namespace win
@@ -627,6 +714,8 @@ bool host::StartSdl(std::string* error) {
     win::InstallActiveHost(std::move(sdl));
     return true;
 }
+
+int host::SdlDisplayScale() { return SDL_WasInit(SDL_INIT_VIDEO) ? win::DisplayScale() : 1; }
 
 #if defined(__SANITIZE_ADDRESS__)
 // libdbus, which SDL's video initialisation uses, keeps one buffer until the process ends;
