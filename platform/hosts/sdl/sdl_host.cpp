@@ -686,7 +686,10 @@ std::unique_ptr<Host> MakeSdlHost(std::string* error) {
     InstallDisplayErrorFilter();
     bool connected = false;
     {
-        const EmptyComposeTable noCompose;
+        // On Wayland the table is read from the keymap the compositor sends, which an empty
+        // file would only turn into a complaint on stderr.
+        std::optional<EmptyComposeTable> noCompose;
+        if (!SDL_getenv("WAYLAND_DISPLAY")) noCompose.emplace();
         connected = ConnectDisplay();
     }
     if (!connected) {
