@@ -404,6 +404,8 @@ about_shown() { [ -n "$(find_about)" ]; }
 
 await_about_gone() {
     poll $((30 * slow)) about_gone || fail "$1: the About window is still shown"
+    # A compositor hands the keyboard back to the main window a moment after the box goes.
+    [ "$BACKEND" = x11 ] || sleep 0.3
 }
 
 # --- the layout of the 744 x 805 client area -----------------------------------------
@@ -671,11 +673,26 @@ await_about() {  # what -> sets about to the About window's id
     log "ok: $1 opens the About window ($about)"
 }
 
-# On Wayland the compositor places the About box: over the main window, near its centre.
+# The About box is the last window in the compositor's list (sway lists from the bottom up)
+# and has the keyboard; weston's list tells neither, nor does weston raise the main window.
+about_on_top() {
+    [ "$WM" = sway ] || return 0
+    local last
+    last=$(windows | tail -n 1)
+    [ "$(cut -f1 <<<"$last")" = About ] && [ "$(cut -f7 <<<"$last")" = yes ]
+}
+
+# On Wayland the compositor places the About box: sway over the main window, near its
+# centre; weston where it likes (its desktop shell places dialogs as any window).
 expect_about_over_main() {
     local ax ay aw ah
     IFS=$'\t' read -r _ _ ax ay aw ah _ <<<"$(window_line About)"
     [ -n "$ah" ] || fail "the About box is not in $WM's window list"
+    about_rect="$ax $ay $aw $ah"
+    if [ "$WM" = weston ]; then
+        log "ok: weston shows the About box at $ax,$ay"
+        return
+    fi
     [ "$ax" -ge "$win_x" ] && [ "$ay" -ge "$win_y" ] && [ $((ax + aw)) -le $((win_x + win_w)) ] \
         && [ $((ay + ah)) -le $((win_y + win_h)) ] || fail "the About box ($ax,$ay ${aw}x$ah) is not over the main window"
     local dx=$(((2 * ax + aw) / 2 - (2 * win_x + win_w) / 2)) dy=$(((2 * ay + ah) / 2 - (2 * win_y + win_h) / 2))
@@ -712,6 +729,10 @@ scenario_about() {
         sleep 0.5
         shot modal_after
         expect_same modal_before modal_after 0 0 130 380 "the main window ignores a click on a scroll arrow while the About box is open"
+        # The click gave the main window the keyboard (and sway raises it over the box): the
+        # program puts the box back on top with the keyboard.
+        poll $((30 * slow)) about_on_top || fail "the About box is not back on top after a click on the main window"
+        log "ok: the About box is back on top after a click on the main window"
     else
         click $start_xy
         sleep 0.5
@@ -1105,6 +1126,9 @@ scenario_lost_release() {
             for c in $first; do click "${c%,*}" "${c#*,}"; done
             sleep 0.3
         fi
+        # A compositor draws the pointer into the pictures: it rests outside the window
+        # whenever the pictures compared are taken.
+        [ "$BACKEND" = wayland ] && park_pointer
         shot "${name}_before"
         [ "$press" = thumb ] && press="421,$(thumb_y "${name}_before" $vspeed_bar)"
         x=${press%,*} y=${press#*,}
@@ -1114,6 +1138,7 @@ scenario_lost_release() {
         release 1
         show_window
         [ "$dy" -eq 0 ] || { move_to "$x" $((y + dy)); sleep 0.2; }
+        [ "$BACKEND" = wayland ] && park_pointer
         shot "${name}_back"
         sleep 2
         shot "${name}_later"

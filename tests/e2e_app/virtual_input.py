@@ -17,6 +17,19 @@ import sys
 MANAGER = "zwlr_virtual_pointer_manager_v1"
 KEYBOARDS = "zwp_virtual_keyboard_manager_v1"
 SEAT = "wl_seat"
+KEYMAP = """xkb_keymap {
+    xkb_keycodes { include "evdev+aliases(qwerty)" };
+    xkb_types { include "complete" };
+    xkb_compat { include "complete" };
+    xkb_symbols { include "pc+us+inet(evdev)" };
+};
+"""
+
+
+def memory_file(data):
+    fd = os.memfd_create("keymap")
+    os.write(fd, data)
+    return fd
 
 
 def message(sender, opcode, payload=b""):
@@ -40,8 +53,11 @@ class Connection:
         self.sock.connect(path)
         self.buffer = b""
 
-    def send(self, data):
-        self.sock.sendall(data)
+    def send(self, data, fd=None):
+        if fd is None:
+            self.sock.sendall(data)
+        else:
+            self.sock.sendmsg([data], [(socket.SOL_SOCKET, socket.SCM_RIGHTS, struct.pack("=i", fd))])
 
     def events(self):
         """Yields (sender, opcode, payload) until the connection closes."""
@@ -92,8 +108,13 @@ def main():
     seat, manager_id, keyboards_id, pointer_id, keyboard_id, sync_two = 4, 5, 6, 7, 8, 9
     conn.send(bind(SEAT, seat) + bind(MANAGER, manager_id) + bind(KEYBOARDS, keyboards_id)
               + message(manager_id, 0, struct.pack("=II", 0, pointer_id))
-              + message(keyboards_id, 0, struct.pack("=II", seat, keyboard_id))
-              + message(1, 0, struct.pack("=I", sync_two)))
+              + message(keyboards_id, 0, struct.pack("=II", seat, keyboard_id)))
+    # A keyboard without a keymap is one no client can read (SDL 2.26 crashes on it): the
+    # US layout, compiled by the compositor from the system's keyboard data.
+    keymap = memory_file(KEYMAP.encode() + b"\0")
+    conn.send(message(keyboard_id, 0, struct.pack("=II", 1, os.fstat(keymap).st_size)), fd=keymap)
+    os.close(keymap)
+    conn.send(message(1, 0, struct.pack("=I", sync_two)))
     for sender, opcode, payload in events:
         if sender == 1 and opcode == 0:
             sys.exit(f"virtual_input: protocol error: {read_string(payload, 8)[0]}")

@@ -470,6 +470,24 @@ private:
         return !SDL_HasEvent(SDL_MOUSEBUTTONUP);
     }
 
+    // The owner of a modal dialog got the keyboard (clicked): the dialog goes back on top
+    // with the keyboard. A Wayland compositor may have raised the owner over the dialog and
+    // may turn a request to raise into a mere hint (sway marks the window urgent): there the
+    // dialog is shown anew, which puts it on top with the keyboard.
+    void BringBackDialog(HWND dialog) {
+        SDL_Window* d = SdlWindowOf(dialog);
+        Window* w = Find(dialog);
+        if (!d || !w) return;
+        if (std::string(SDL_GetCurrentVideoDriver()) != "wayland") {
+            SDL_RaiseWindow(d);
+            return;
+        }
+        SDL_HideWindow(d);
+        SDL_ShowWindow(d);
+        AfterShown(*w, d);
+        MarkAllDirty(w);
+    }
+
     // Keys already down when the program first gets the keyboard (Alt and F4 of the program
     // closed just before) were pressed for someone else: SDL reports them as pressed then,
     // and they act only once released and pressed again. SDL's key state already holds them
@@ -575,7 +593,7 @@ private:
                         if (w->Enabled()) {
                             Activate(h);
                         } else if (!Sys().modalDialogs.empty()) {
-                            if (SDL_Window* d = SdlWindowOf(Sys().modalDialogs.back())) SDL_RaiseWindow(d);
+                            BringBackDialog(Sys().modalDialogs.back());
                         }
                         return false;
                     default:
