@@ -130,7 +130,10 @@ public:
 
     bool PollInput(bool readDisplay) override {
         if (readDisplay) {
-            if (void* display = X11Display(); !display || DisplayHasInput(display)) SDL_PumpEvents();
+            if (void* display = X11Display(); !display || DisplayHasInput(display)) {
+                SDL_PumpEvents();
+                if (heldAtStart_.any()) ForgetReleasedKeys();
+            }
             if (!unminimise_.empty()) BringBackMinimised();
         }
         return ConvertQueuedEvent();
@@ -492,12 +495,31 @@ private:
     // closed just before) were pressed for someone else: SDL reports them as pressed then,
     // and they act only once released and pressed again. SDL's key state already holds them
     // when the focus event is read: it announces the keys in the same read of the display.
-    void NoteKeysHeldAtStart() {
+    void NoteKeysHeldAtStart(SDL_Window* s) {
         if (sawFocus_) return;
         sawFocus_ = true;
         int count = 0;
         const Uint8* state = SDL_GetKeyboardState(&count);
         for (int i = 0; i < std::min(count, int(SDL_NUM_SCANCODES)); ++i) heldAtStart_[size_t(i)] = state[i] != 0;
+        for (int scancode : KeysDownOnDisplay(s)) {
+            if (scancode >= 0 && scancode < SDL_NUM_SCANCODES) heldAtStart_[size_t(scancode)] = true;
+        }
+    }
+
+    // SDL reports no release of a key it never saw pressed: a key held at the start is
+    // forgotten once neither SDL nor the display holds it down, before the events just read
+    // are looked at (a repeat of a key still held stays ignored).
+    void ForgetReleasedKeys() {
+        std::bitset<SDL_NUM_SCANCODES> down;
+        int count = 0;
+        const Uint8* state = SDL_GetKeyboardState(&count);
+        for (int i = 0; i < std::min(count, int(SDL_NUM_SCANCODES)); ++i) down[size_t(i)] = state[i] != 0;
+        if (!windows_.empty()) {
+            for (int scancode : KeysDownOnDisplay(windows_.begin()->second)) {
+                if (scancode >= 0 && scancode < SDL_NUM_SCANCODES) down[size_t(scancode)] = true;
+            }
+        }
+        heldAtStart_ &= down;
     }
 
     // Such a key still down: the window manager's close key, repeated by the display while
@@ -588,7 +610,7 @@ private:
                         MarkAllDirty(w);
                         return false;
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
-                        NoteKeysHeldAtStart();
+                        NoteKeysHeldAtStart(SdlWindowOf(h));
                         if (buttons_ && ReleaseWasLost()) ForgetButtons(SdlWindowOf(h));
                         if (w->Enabled()) {
                             Activate(h);
