@@ -14,6 +14,7 @@
 
 #include "platform/host.h"
 #include "platform/hosts/host_factories.h"
+#include "platform/hosts/sdl/wayland_presenter.h"
 #include "platform/user/window_resources.h"
 #include "platform/user/window_system.h"
 
@@ -119,6 +120,7 @@ public:
         for (auto& [value, window] : windows_) {
             if (Window* w = Find(HWND(value))) Detach(*w);
             DropTexturePresenter(value);
+            wayland_.erase(value);
             SDL_DestroyWindow(window);
         }
         windows_.clear();
@@ -142,8 +144,10 @@ public:
     bool WaitForInput(uint64_t deadline) override {
         const uint64_t now = NowMs();
         if (deadline != kNoDeadline && deadline <= now) return true;
-        const int timeout = deadline == kNoDeadline ? -1 : int(std::min<uint64_t>(deadline - now, 1u << 30));
+        int timeout = deadline == kNoDeadline ? -1 : int(std::min<uint64_t>(deadline - now, 1u << 30));
         if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
+        // A frame the compositor had no free buffer for is tried again shortly.
+        if (framePending_) timeout = timeout < 0 ? kRetryFrameMs : std::min(timeout, kRetryFrameMs);
         if (void* display = X11Display()) WaitForDisplay(display, timeout);
         else if (timeout < 0) SDL_WaitEvent(nullptr);
         else SDL_WaitEventTimeout(nullptr, timeout);
@@ -151,9 +155,11 @@ public:
     }
 
     void Present() override {
+        const bool retry = framePending_;
+        framePending_ = false;
         for (auto& [value, sdlWindow] : windows_) {
             Window* w = Find(HWND(value));
-            if (!w || !w->framebuffer || w->dirty.Empty()) continue;
+            if (!w || !w->framebuffer || (w->dirty.Empty() && !(retry && wayland_.count(value)))) continue;
             Upload(*w, sdlWindow);
             w->dirty.Clear();
         }
@@ -200,6 +206,7 @@ public:
         if (it == windows_.end()) return;
         if (Window* w = Find(handle)) Detach(*w);
         DropTexturePresenter(handle.value);
+        wayland_.erase(handle.value);
         SDL_DestroyWindow(it->second);
         windows_.erase(it);
     }
@@ -259,7 +266,9 @@ private:
         if (!s) return nullptr;
         windows_[w.handle.value] = s;
         SetIcon(w, s);
-        if (!SDL_GetWindowSurface(s)) StartTexturePresenter(w, s);
+        const SIZE pixels = DeviceSize(w);
+        if (auto shm = WaylandPresenter::Start(s, pixels.cx, pixels.cy)) wayland_[w.handle.value] = std::move(shm);
+        else if (!SDL_GetWindowSurface(s)) StartTexturePresenter(w, s);
         MarkFixedWindow(s);
         FixSize(s, size);
         if (owner) {
@@ -368,7 +377,8 @@ private:
     // carried over; if SDL replaced a surface we drew into, everything is painted again.
     // Returns the window surface (null when SDL has none).
     SDL_Surface* Attach(Window& w, SDL_Window* s) {
-        SDL_Surface* surface = PresenterOf(w.handle) ? nullptr : SDL_GetWindowSurface(s);
+        SDL_Surface* surface =
+            PresenterOf(w.handle) || wayland_.count(w.handle.value) ? nullptr : SDL_GetWindowSurface(s);
         if (!w.framebuffer) return surface;
         Surface& fb = *w.framebuffer;
         const bool usable = surface && surface->format->format == SDL_PIXELFORMAT_RGB888 && !SDL_MUSTLOCK(surface) &&
@@ -390,9 +400,31 @@ private:
         if (w.framebuffer) DrawIntoOwnMemory(*w.framebuffer, true);
     }
 
+    // Into a shared-memory buffer of the Wayland window: what changed, within the buffer.
+    void UploadToWayland(Window& w, SDL_Window* s, std::unique_ptr<WaylandPresenter>& presenter) {
+        const Surface& fb = *w.framebuffer;
+        if (presenter->Width() != fb.width || presenter->Height() != fb.height) {
+            presenter = WaylandPresenter::Start(s, fb.width, fb.height);
+            if (!presenter) CannotShowWindows("no shared-memory buffers for the window");
+            w.dirty.Add(RECT{0, 0, fb.width, fb.height});
+        }
+        RECT limit{0, 0, fb.width, fb.height};
+        std::vector<SDL_Rect>& rects = updateRects_;
+        rects.clear();
+        for (const RECT& dirty : w.dirty.Rects()) {
+            RECT r = Intersect(dirty, limit);
+            if (!IsEmpty(r)) rects.push_back(SDL_Rect{r.left, r.top, r.right - r.left, r.bottom - r.top});
+        }
+        if (!presenter->Present(fb.Row(0), fb.Stride(), rects)) framePending_ = true;
+    }
+
     void Upload(Window& w, SDL_Window* s) {
         if (TexturePresenter* p = PresenterOf(w.handle)) {
             UploadThroughTexture(w, *p);
+            return;
+        }
+        if (auto it = wayland_.find(w.handle.value); it != wayland_.end()) {
+            UploadToWayland(w, s, it->second);
             return;
         }
         SDL_Surface* surface = Attach(w, s);
@@ -629,6 +661,9 @@ private:
 
     std::unordered_map<uint32_t, SDL_Window*> windows_;
     std::unordered_map<uint32_t, TexturePresenter> presenters_;
+    std::unordered_map<uint32_t, std::unique_ptr<WaylandPresenter>> wayland_;
+    bool framePending_ = false;
+    static constexpr int kRetryFrameMs = 5;
     std::vector<SDL_Rect> updateRects_;  // kept between presents: no allocation per frame
     WPARAM buttons_ = 0;
     struct Unminimise {
