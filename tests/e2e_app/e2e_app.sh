@@ -860,21 +860,22 @@ scenario_twin() {
     await_twin twin_after screen_after "the screen shows the picture after clicks on every bar"
 }
 
-# One click changes the window in places far apart: the altitude bar's up arrow moves both
-# altitude tapes, top right and bottom right, and the thumb between them. Every changed place
-# must reach the screen (a host presenting only some of what changed shows stale pixels),
-# as the headless twin draws it.
-readonly altitude_up_xy="491 486"
+# One click changes the window in places far apart: the airspeed bar's up arrow moves both
+# airspeed tapes, top left and bottom left, and the thumb right of the lower one, each
+# redrawn in a rectangle of its own. Every changed place must reach the screen (a host
+# presenting only some of what changed shows stale pixels), as the headless twin draws it.
+readonly airspeed_up_xy="257 486"
 scenario_two_places() {
     [ -n "$twin" ] && [ -x "$twin" ] || fail "no headless twin program"
     local x y
-    read -r x y <<<"$altitude_up_xy"
+    read -r x y <<<"$airspeed_up_xy"
     "$twin" "$out/twin_start.png" || fail "the headless twin failed"
     await_twin twin_start screen_start "the screen shows the start-up picture as drawn"
     click "$x" "$y"
-    await differ screen_start after_top $panel2 "the altitude arrow moves the non-linear altitude tape (top right)"
-    await differ screen_start after_bottom $panel3 "and the conventional altitude tape (bottom right)"
-    expect_same screen_start after_bottom $panel0 "the airspeed tape stays"
+    [ "$BACKEND" = wayland ] && park_pointer
+    await differ screen_start after_top $panel0 "the airspeed arrow moves the non-linear airspeed tape (top left)"
+    await differ screen_start after_bottom $panel1 "and the conventional airspeed tape (bottom left)"
+    expect_same screen_start after_bottom $panel2 "the altitude tape stays"
     "$twin" "$out/twin_after.png" "$x,$y" || fail "the headless twin failed"
     await_twin twin_after screen_after "the screen shows every place the click changed, as drawn"
 }
