@@ -143,8 +143,9 @@ awk -F'|' '
 # --- Wayland ------------------------------------------------------------------------------
 # The first program natively under sway (headless, pixman, as in the end-to-end tests), scale
 # 1: its CPU and the compositor's, frames/s, wake-ups, memory and threads, beside X11's above.
-# SDL 2.26 offers no window surface on Wayland: the program presents through OpenGL (Mesa's
-# software rasteriser where there is no GPU). PERF_WAYLAND=0 leaves this out.
+# Frames go to the Wayland window in shared memory, past SDL, so the frame counter sees none
+# there (frames/s n/a); SDL still loads the GL libraries with the window (the memory).
+# PERF_WAYLAND=0 leaves this out.
 if [ "${PERF_WAYLAND:-1}" = 1 ]; then
     wl_dir="$out/wayland"
     wl_server="$here/tests/e2e_app/server.sh"
@@ -193,7 +194,7 @@ if [ "${PERF_WAYLAND:-1}" = 1 ]; then
     echo "| clock | program CPU % | compositor CPU % | together % | frames/s | wake-ups | resident MB | threads |"
     echo "|---|---|---|---|---|---|---|---|"
     awk -v a="$ps" -v b="$xs" -v f="$fs" -v w="$ws" -v r="$rs" -v t="$ts" \
-        'BEGIN { printf "| stopped | %.2f | %.2f | %.2f | %.1f | %d | %.1f | %d |\n", a, b, a + b, f, w, r, t }'
+        'BEGIN { printf "| stopped | %.2f | %.2f | %.2f | n/a | %d | %.1f | %d |\n", a, b, a + b, w, r, t }'
     awk -v a="$pr" -v b="$xr" -v f="$fr" -v w="$wr" -v r="$rr" -v t="$tr_" \
-        'BEGIN { printf "| running | %.2f | %.2f | %.2f | %.1f | %d | %.1f | %d |\n", a, b, a + b, f, w, r, t }'
+        'BEGIN { printf "| running | %.2f | %.2f | %.2f | n/a | %d | %.1f | %d |\n", a, b, a + b, w, r, t }'
 fi
