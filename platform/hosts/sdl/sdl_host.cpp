@@ -709,8 +709,10 @@ bool ConnectDisplay() {
     return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
-// The whole scale of the first Wayland output: its size in pixels over its size in points,
-// rounded up (SDL 2.26 draws buffers at whole scales only); 1 on other displays.
+// The scale of the first Wayland output where it is whole: its size in pixels over its size
+// in points; 1 on other displays. On an output of fractional scale SDL 2.26 wants a buffer at
+// that very scale (it crops one of the next whole scale), so there the compositor enlarges
+// a scale-1 picture.
 int DisplayScale() {
     const char* driver = SDL_GetCurrentVideoDriver();
     SDL_DisplayMode desktop;
@@ -722,7 +724,8 @@ int DisplayScale() {
         SDL_DisplayMode mode;
         if (SDL_GetDisplayMode(0, i, &mode) == 0) widest = std::max(widest, mode.w);
     }
-    return std::clamp((widest + desktop.w - 1) / desktop.w, 1, gdi::kMaxDeviceScale);
+    if (widest % desktop.w != 0) return 1;
+    return std::clamp(widest / desktop.w, 1, gdi::kMaxDeviceScale);
 }
 
 // The controls take keys, never text, so no compose sequence can reach them, yet the input
