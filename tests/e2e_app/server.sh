@@ -158,8 +158,9 @@ start_weston() {
     need Xvfb weston weston-debug xdotool import compare convert /usr/bin/python3
     start_xvfb 1024x900x24
     runtime_dir "$(id -u)"
-    # No screen lock, and windows shown at once: no fading in while the scenario looks.
-    printf '[core]\nidle-time=0\n[shell]\nlocking=false\nanimation=none\nclose-animation=none\nstartup-animation=none\nfocus-animation=none\n' >"$dir/weston.ini"
+    # No screen lock, windows shown at once (no fading in while the scenario looks), and no
+    # on-screen keyboard between the keys and the program.
+    printf '[core]\nidle-time=0\n[shell]\nlocking=false\nanimation=none\nclose-animation=none\nstartup-animation=none\nfocus-animation=none\n[input-method]\npath=\n' >"$dir/weston.ini"
     DISPLAY=$display XDG_RUNTIME_DIR=$dir/run setsid weston --config="$dir/weston.ini" --debug --idle-time=0 \
         --backend=x11-backend.so --use-pixman --width=1024 --height=900 --socket=wayland-e2e \
         </dev/null >"$dir/weston.log" 2>&1 &
