@@ -12,6 +12,8 @@ namespace host {
 
 // A real SDL2 window per top-level window. False (with a reason) when no display can be opened.
 bool StartSdl(std::string* error);
+// The display's own whole scale once StartSdl has connected (a Wayland output's), else 1.
+int SdlDisplayScale();
 // Windows in memory, a virtual clock and injected input: for tests and the snapshot tool.
 void StartHeadless();
 // The browser build: the windows composited into the page's canvas. With `frozenAfterTicks`

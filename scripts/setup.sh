@@ -16,6 +16,7 @@ libsdl2-dev
 libfreetype-dev
 libpng-dev
 libx11-dev
+libwayland-dev
 fonts-liberation2
 "
 

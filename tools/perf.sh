@@ -139,3 +139,62 @@ awk -F'|' '
             print line " |"
         }
     }' "$out/rows"
+
+# --- Wayland ------------------------------------------------------------------------------
+# The first program natively under sway (headless, pixman, as in the end-to-end tests), scale
+# 1: its CPU and the compositor's, frames/s, wake-ups, memory and threads, beside X11's above.
+# Frames go to the Wayland window in shared memory, past SDL, so the frame counter sees none
+# there (frames/s n/a); SDL still loads the GL libraries with the window (the memory).
+# PERF_WAYLAND=0 leaves this out.
+if [ "${PERF_WAYLAND:-1}" = 1 ]; then
+    wl_dir="$out/wayland"
+    wl_server="$here/tests/e2e_app/server.sh"
+    wl_stop() { bash "$wl_server" stop sway "$wl_dir" >/dev/null 2>&1 || true; }
+    trap 'stop; wl_stop; cleanup' EXIT
+    chmod 711 "$out"  # sway runs as nobody when we are root: its folder lies under ours
+    if ! bash "$wl_server" start sway "$wl_dir" >"$out/wayland.log" 2>&1; then
+        echo
+        echo "Wayland: not measured ($(tail -n 1 "$out/wayland.log"))"
+        exit 0
+    fi
+    # shellcheck disable=SC1091
+    . "$wl_dir/server.env"
+    export XDG_RUNTIME_DIR WAYLAND_DISPLAY SWAYSOCK
+    wl_program=${programs[0]}
+    wl_windows() { /usr/bin/python3 "$here/tests/e2e_app/wayland_windows.py" sway 2>/dev/null; }
+    : >"$out/frames"
+    ORVALE_FRAME_COUNTER="$out/frames" LD_PRELOAD="$counter_lib" \
+        env -u SDL_VIDEODRIVER -u DISPLAY "$wl_program" >"$out/app.log" 2>&1 &
+    app_pid=$!
+    wl_line=
+    for _ in $(seq 150); do
+        wl_line=$(wl_windows | awk -F'\t' -v t="$caption" '$1 == t { print; exit }')
+        [ -n "$wl_line" ] && break
+        sleep 0.1
+    done
+    [ -n "$wl_line" ] || fail "no window under sway: $(tail -n 3 "$out/app.log")"
+    sleep "$settle"
+    IFS=$'\t' read -r _ _ wx wy _ <<<"$(wl_windows | awk -F'\t' -v t="$caption" '$1 == t { print; exit }')"
+    threads() { ls /proc/"$1"/task | wc -l; }
+    xvfb_pid=$COMPOSITOR_PID  # measure() reads the display server's CPU from xvfb_pid
+    read -r ps xs fs ws rs < <(measure)
+    ts=$(threads "$app_pid")
+    read -r sx sy <<<"$start_xy"
+    swaymsg -q seat - cursor set $((wx + sx)) $((wy + sy))
+    swaymsg -q seat - cursor press button1
+    swaymsg -q seat - cursor release button1
+    sleep "$settle"
+    read -r pr xr fr wr rr < <(measure)
+    tr_=$(threads "$app_pid")
+    stop
+    xvfb_pid=""
+    echo
+    echo "Wayland, \`${wl_program#"$here"/}\` under sway 1.7 (headless, pixman), scale 1, one ${seconds} s window each:"
+    echo
+    echo "| clock | program CPU % | compositor CPU % | together % | frames/s | wake-ups | resident MB | threads |"
+    echo "|---|---|---|---|---|---|---|---|"
+    awk -v a="$ps" -v b="$xs" -v f="$fs" -v w="$ws" -v r="$rs" -v t="$ts" \
+        'BEGIN { printf "| stopped | %.2f | %.2f | %.2f | n/a | %d | %.1f | %d |\n", a, b, a + b, w, r, t }'
+    awk -v a="$pr" -v b="$xr" -v f="$fr" -v w="$wr" -v r="$rr" -v t="$tr_" \
+        'BEGIN { printf "| running | %.2f | %.2f | %.2f | n/a | %d | %.1f | %d |\n", a, b, a + b, w, r, t }'
+fi

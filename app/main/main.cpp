@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", Printable("orvale: cannot open a window: " + reason).c_str());
         return 1;
     }
+    if (line.scale == 0 && !std::getenv("GDK_SCALE")) gdi::SetDeviceScale(host::SdlDisplayScale());
     HINSTANCE instance = GetModuleHandleA(nullptr);
     RegisterResourceTable(instance, &ProgramResources());
     int exitCode = line.experiment.enabled ? RunExperiment(instance)

@@ -2,6 +2,7 @@
 // The concrete hosts, built by host::StartSdl, host::StartHeadless and host::StartWeb.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/user/host_interface.h"
 
@@ -29,6 +30,8 @@ void ReleaseButtonsOnDisplay(SDL_Window* window, bool left, bool right);
 // Asks for the window to be mapped if it is unmapped (a window manager asked to restore it
 // then maps it again); false while it is still mapped, or where the display is not X11.
 bool MapIfUnmapped(SDL_Window* window);
+// The keys the display says are down now, as SDL scancodes; none where the display is not X11.
+std::vector<int> KeysDownOnDisplay(SDL_Window* window);
 
 // The X display behind SDL's windows (display_wait.cpp), as an opaque pointer since the X
 // headers cannot stand beside ours; null when SDL drives another kind of display.

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Drives the real program as a person would: a private X server (Xvfb), clicks and keys
-# from xdotool, screenshots from ImageMagick checked at pixels the picture fixes.
+# Drives the real program as a person would, on the display server that server.sh started
+# in SERVER_DIR (an X server of some depth, with or without a window manager, or a Wayland
+# compositor), or on one of its own: clicks and keys from xdotool on X, from sway's seat
+# commands and wtype under sway, through weston's X window under weston; screenshots
+# (ImageMagick's import, grim) checked at pixels the picture fixes.
 #
 #   e2e_app.sh SCENARIO PROGRAM SEND_CLOSE OUTPUT_DIR TWIN [SERVER_DIR [PROXY]]
 #
-# Scenarios: startup clock presets scroll about close close_running close_alt_f4 twin
-# scale2 gdk_scale lost_release about_keyboard accelerator_focus fixed_window modal_dialog refused_connection
-# unsupported_depth (on the X server that xserver.sh started in SERVER_DIR: its depth and
-# window manager), display_lost (an X server of its own) and no_display (none).
+# Which scenario runs under which set-up is the table in CMakeLists.txt. display_lost,
+# scale2 and gdk_scale start an X server of their own, no_display none.
 # TWIN renders the same session in the headless host; PROXY is a display that refuses its
 # first connection. Keys go to whichever window has the keyboard, as a person types them.
 # Exit 0 pass, 1 fail (a missing tool too). Screenshots stay in OUTPUT_DIR.
@@ -21,9 +22,11 @@ twin=${5:-}
 server_dir=${6:-}
 proxy=${7:-}
 # The shared X server's set-up; a private one is a plain depth-24 server without a window manager.
-SETUP=private DEPTH=24 WM=none
+SETUP=private BACKEND=x11 DEPTH=24 WM=none
 
 readonly caption='Quorlan Zeltra Demo v1.14'
+readonly desktop_name=org.orvale.Orvale
+here=$(cd "$(dirname "$0")" && pwd)
 # Sanitizer builds start, draw and exit more slowly; only the patience changes.
 if [ "${ORVALE_E2E_SANITIZED:-0}" = 1 ]; then slow=3; else slow=1; fi
 
@@ -64,8 +67,24 @@ stop_pid() {  # pid: TERM, a short grace, then KILL; always reaped
     return 0
 }
 
+# A scenario that fails half-way leaves the shared server as it found it: no button or key
+# held, sway's output at scale 1 and its first workspace shown.
+restore_server() {
+    [ "$SETUP" != private ] || return 0
+    case $WM in
+        sway)
+            swaymsg -q seat - cursor release button1 >/dev/null 2>&1
+            swaymsg -q output '*' scale 1 >/dev/null 2>&1
+            swaymsg -q workspace 1 >/dev/null 2>&1 ;;
+        *)
+            timeout 5 xdotool mouseup 1 mouseup 3 keyup Alt_L Shift_L F4 >/dev/null 2>&1 ;;
+    esac
+    return 0
+}
+
 cleanup() {
     stop_pid "$app_pid"
+    restore_server
     stop_pid "$xvfb_pid"
     stop_pid "$proxy_pid"
     [ -n "$watchdog_pid" ] && kill "$watchdog_pid" 2>/dev/null
@@ -125,8 +144,12 @@ start_xvfb() {
     log "Xvfb on $DISPLAY"
 }
 
-# The program as a person starts it: the X display only, no driver override.
+# The program as a person starts it: the set-up's display, no driver override.
 start_program() {  # [display]
+    if [ "$BACKEND" = wayland ]; then
+        start_wayland_program
+        return
+    fi
     env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY -u GDK_SCALE DISPLAY="${1:-$DISPLAY}" "${program_env[@]}" "$program" "${program_args[@]}" \
         >"$out/app.stdout" 2>"$out/app.stderr" &
     app_pid=$!
@@ -148,9 +171,115 @@ start_program() {  # [display]
     log "main window $win, program pid $app_pid"
 }
 
+# --- Wayland ---------------------------------------------------------------------------
+# Windows are found by title in the compositor's list; win_x win_y win_w win_h is the main
+# window's client area in the compositor's layout (points), point_scale device pixels a point.
+point_scale=1
+
+windows() { /usr/bin/python3 "$here/wayland_windows.py" "$WM" 2>>"$out/windows.log"; }
+
+window_line() {  # title -> the window's line of the list, empty if it is not shown
+    windows | awk -F'\t' -v t="$1" '$1 == t { print; exit }'
+}
+
+start_wayland_program() {
+    # sway runs no X server: the program has Wayland only. Under weston it sees the X server
+    # weston shows in too and must choose Wayland by itself.
+    local -a unset_display=() leaks=()
+    [ "$WM" = sway ] && unset_display=(-u DISPLAY)
+    # SDL 2.26 leaves some of its Wayland objects behind at exit (with or without our
+    # presenter, in libraries it has unloaded by then): the leak check stays with X11's runs.
+    [ "${ORVALE_E2E_SANITIZED:-0}" = 1 ] && leaks=(ASAN_OPTIONS=detect_leaks=0)
+    env -u SDL_VIDEODRIVER -u GDK_SCALE "${unset_display[@]}" "${leaks[@]}" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" \
+        WAYLAND_DISPLAY="$WAYLAND_DISPLAY" "${program_env[@]}" "$program" "${program_args[@]}" \
+        >"$out/app.stdout" 2>"$out/app.stderr" &
+    app_pid=$!
+    local i line=
+    for i in $(seq $((150 * slow))); do
+        line=$(window_line "$caption")
+        [ -n "$line" ] && break
+        exited "$app_pid" && break
+        sleep 0.1
+    done
+    if [ -z "$line" ]; then
+        exited "$app_pid" && fail "the program exited during start-up"
+        fail "$WM shows no window titled \"$caption\""
+    fi
+    # The compositor may place the window after it first lists it: its place once settled.
+    local settled=
+    for i in $(seq $((50 * slow))); do
+        sleep 0.2
+        settled=$(window_line "$caption")
+        [ "$settled" = "$line" ] && break
+        line=$settled
+    done
+    [ -n "$line" ] && [ "$settled" = "$line" ] || fail "the window does not settle in one place: $line"
+    IFS=$'\t' read -r _ win_app win_x win_y win_w win_h win_focused win_floating <<<"$line"
+    win=$app_pid
+    log "main window at $win_x,$win_y (${win_w}x${win_h} points) under $WM, program pid $app_pid"
+}
+
+# Layout coordinates of a point of the main window's client area (device pixels).
+layout_x() { echo $((win_x + $1 / point_scale)); }
+layout_y() { echo $((win_y + $1 / point_scale)); }
+
+# A rectangle of the layout into name.png: grim under sway, weston's X window cut otherwise.
+layout_shot() {  # name x y w h
+    if [ "$WM" = sway ]; then
+        timeout $((10 * slow)) grim -g "$2,$3 ${4}x$5" "$out/$1.png" 2>>"$out/grim.log" || fail "screenshot $1 failed"
+    else
+        timeout $((10 * slow)) import -window "$WESTON_WINDOW" "$out/$1_output.png" 2>>"$out/import.log" \
+            && convert "$out/$1_output.png" -crop "${4}x$5+$2+$3" +repage "$out/$1.png" || fail "screenshot $1 failed"
+    fi
+}
+
+pointer_to() {  # layout-x layout-y
+    if [ "$WM" = sway ]; then
+        swaymsg -q seat - cursor set "$1" "$2" || fail "cannot move the pointer"
+    else
+        timeout 5 xdotool mousemove --window "$WESTON_WINDOW" "$1" "$2" || fail "cannot move the pointer"
+    fi
+}
+
+button() {  # press|release 1|4|5
+    if [ "$WM" = sway ]; then
+        swaymsg -q seat - cursor "$1" "button$2" || fail "cannot $1 button $2"
+    else
+        local verb=mousedown
+        [ "$1" = release ] && verb=mouseup
+        timeout 5 xdotool "$verb" "$2" || fail "cannot $1 button $2"
+    fi
+}
+
+# Weston draws its pointer into the output: out of the window before comparing pictures.
+park_pointer() {
+    case $WM in
+        weston) pointer_to 1020 890 ;;
+        sway) pointer_to 1590 1690 ;;
+        *) timeout 5 xdotool mousemove 1020 890 >/dev/null 2>&1 ;;
+    esac
+}
+
+# xdotool's key names (alt+question, Escape, Prior...) as wtype types them.
+wtype_key() {  # key
+    local -a mods=() args=()
+    local part key=${1##*+} m
+    IFS='+' read -r -a parts <<<"$1"
+    for part in "${parts[@]:0:${#parts[@]}-1}"; do mods+=("$part"); done
+    [ "$key" = question ] && { key=slash; mods+=(shift); }
+    for m in "${mods[@]}"; do args+=(-M "$m"); done
+    args+=(-k "$key")
+    for m in "${mods[@]}"; do args+=(-m "$m"); done
+    timeout $((5 * slow)) wtype "${args[@]}" || fail "key $1 failed"
+}
+
 # --- pictures ----------------------------------------------------------------------
 
 shot() {  # name: captures the main window's client area into $out/name.png
+    if [ "$BACKEND" = wayland ]; then
+        layout_shot "$1" "$win_x" "$win_y" "$win_w" "$win_h"
+        return
+    fi
     timeout $((10 * slow)) import -window "$win" "$out/$1.png" 2>>"$out/import.log" \
         || fail "screenshot $1 failed"
 }
@@ -223,23 +352,63 @@ diff_rows() {  # a b x y w h -> "first last" or "none"
 # --- input -------------------------------------------------------------------------
 
 click() {  # x y (client coordinates)
-    timeout $((5 * slow)) xdotool mousemove --window "$win" "$1" "$2" click 1 \
-        || fail "click at ($1, $2) failed"
+    if [ "$BACKEND" = wayland ]; then
+        press_at "$1" "$2" 1
+        button release 1
+    else
+        timeout $((5 * slow)) xdotool mousemove --window "$win" "$1" "$2" click 1 \
+            || fail "click at ($1, $2) failed"
+    fi
     sleep 0.05
 }
 
-key() {  # keysym...
-    timeout $((5 * slow)) xdotool key --clearmodifiers "$@" || fail "key $* failed"
+press_at() {  # x y button: the pointer there and the button down
+    if [ "$BACKEND" = wayland ]; then
+        pointer_to "$(layout_x "$1")" "$(layout_y "$2")"
+        button press "$3"
+    else
+        timeout 5 xdotool mousemove --window "$win" "$1" "$2" mousedown "$3" || fail "press at ($1, $2) failed"
+    fi
+}
+
+move_to() {  # x y: a bare pointer move
+    if [ "$BACKEND" = wayland ]; then pointer_to "$(layout_x "$1")" "$(layout_y "$2")"
+    else timeout 5 xdotool mousemove --window "$win" "$1" "$2" || fail "pointer move failed"; fi
+}
+
+release() {  # button
+    if [ "$BACKEND" = wayland ]; then button release "$1"
+    else timeout 5 xdotool mouseup "$1" || fail "release failed"; fi
+}
+
+wheel() {  # x y 4|5
+    press_at "$1" "$2" "$3"
+    release "$3"
+}
+
+key() {  # keysym: to whichever window has the keyboard
+    if [ "$WM" = sway ]; then
+        wtype_key "$1"
+    else
+        timeout $((5 * slow)) xdotool key --clearmodifiers "$@" || fail "key $* failed"
+    fi
 }
 
 find_about() {  # -> window id of a visible "About" window, empty if none
+    if [ "$BACKEND" = wayland ]; then
+        window_line About | cut -f1
+        return
+    fi
     xdotool search --onlyvisible --name '^About$' 2>/dev/null | head -n 1
 }
 
 about_gone() { [ -z "$(find_about)" ]; }
+about_shown() { [ -n "$(find_about)" ]; }
 
 await_about_gone() {
     poll $((30 * slow)) about_gone || fail "$1: the About window is still shown"
+    # A compositor hands the keyboard back to the main window a moment after the box goes.
+    [ "$BACKEND" = x11 ] || sleep 0.3
 }
 
 # --- the layout of the 744 x 805 client area -----------------------------------------
@@ -270,6 +439,12 @@ readonly tinted_tape=342F14
 # --- scenarios -----------------------------------------------------------------------
 
 expect_client_size() {  # width height what: the main window's client area
+    if [ "$BACKEND" = wayland ]; then
+        local w=$((win_w * point_scale)) h=$((win_h * point_scale))
+        [ "$w" -eq "$1" ] && [ "$h" -eq "$2" ] || fail "$3: the client area is ${w}x$h, not ${1}x$2"
+        log "ok: $3: client area ${1}x${2}"
+        return
+    fi
     local geometry
     geometry=$(xwininfo -id "$win") || fail "xwininfo failed"
     grep -q "Width: $1\$" <<<"$geometry" && grep -q "Height: $2\$" <<<"$geometry" \
@@ -288,8 +463,20 @@ scenario_startup() {
         [ "$left" -lt 20 ] && [ "$top" -lt 40 ] || fail "the window is not at the top left: client at ($left, $top)"
         log "ok: at the top left of the screen (client at $left, $top)"
     fi
-    if command -v xprop >/dev/null; then
+    if [ "$BACKEND" = wayland ]; then
+        # The desktop entry's name is the app id, by which the desktop finds its icon.
+        [ "$win_app" = "$desktop_name" ] || fail "the app id is \"$win_app\", not $desktop_name"
+        log "ok: app id $desktop_name"
+        if [ "$WM" = sway ]; then
+            [ "$win_floating" = yes ] || fail "sway tiles the window: it does not know its size is fixed"
+            log "ok: sway floats the window at its fixed size"
+            [ "$win_focused" = yes ] || fail "the new window does not have the focus"
+            log "ok: the window has the focus"
+        fi
+    elif command -v xprop >/dev/null; then
         local hints
+        xprop -id "$win" WM_CLASS | grep -qF "\"$desktop_name\"" || fail "WM_CLASS is not $desktop_name: $(xprop -id "$win" WM_CLASS)"
+        log "ok: WM_CLASS names $desktop_name"
         hints=$(xprop -id "$win" WM_NORMAL_HINTS)
         grep -q "minimum size: $client_w by $client_h" <<<"$hints" \
             && grep -q "maximum size: $client_w by $client_h" <<<"$hints" \
@@ -333,6 +520,7 @@ scenario_startup() {
     log "ok: idle with the clock stopped ($((cpu_after - cpu_before)) CPU ticks in 2 s)"
     shot later
     expect_same start later 0 0 $client_w $client_h "the picture is still while the clock is stopped"
+    [ "$BACKEND" = x11 ] || return 0
     # The close tool reports an id that names no window, rather than claiming success.
     if "$send_close" 0x7fffff0 2>"$out/send_close.stderr"; then fail "send_close to no window exited 0"; fi
     grep -q 'no window' "$out/send_close.stderr" || fail "send_close to no window said: $(cat "$out/send_close.stderr")"
@@ -467,10 +655,10 @@ scenario_scroll() {
     await differ keys_down keys_pageup $accel_readout "keys: Page Up on the focused bar"
     key Next
     await same keys_0 keys_pagedown $accel_readout "keys: Page Down on the focused bar undoes Page Up"
-    timeout 5 xdotool mousemove --window "$win" "$vspeed_x" "$vspeed_y" click 4 || fail "wheel failed"
+    wheel "$vspeed_x" "$vspeed_y" 4
     await differ keys_pagedown wheel_up $vspeed_readout "wheel: up over the vertical speed bar"
     expect_same keys_pagedown wheel_up $accel_readout "wheel: the focused bar elsewhere stays"
-    timeout 5 xdotool mousemove --window "$win" "$vspeed_x" "$vspeed_y" click 5 || fail "wheel failed"
+    wheel "$vspeed_x" "$vspeed_y" 5
     await same keys_pagedown wheel_down $vspeed_readout "wheel: down undoes up"
 
     shot final
@@ -478,30 +666,82 @@ scenario_scroll() {
 }
 
 await_about() {  # what -> sets about to the About window's id
-    about=$(timeout $((10 * slow)) xdotool search --sync --onlyvisible --name '^About$' 2>/dev/null | head -n 1)
+    if [ "$BACKEND" = wayland ]; then
+        poll $((100 * slow)) about_shown
+        about=$(find_about)
+    else
+        about=$(timeout $((10 * slow)) xdotool search --sync --onlyvisible --name '^About$' 2>/dev/null | head -n 1)
+    fi
     [ -n "$about" ] || fail "$1 opened no window titled \"About\""
     log "ok: $1 opens the About window ($about)"
 }
 
+# The About box is the last window in the compositor's list (sway lists from the bottom up)
+# and has the keyboard; weston's list tells neither, nor does weston raise the main window.
+about_on_top() {
+    [ "$WM" = sway ] || return 0
+    local last
+    last=$(windows | tail -n 1)
+    [ "$(cut -f1 <<<"$last")" = About ] && [ "$(cut -f7 <<<"$last")" = yes ]
+}
+
+# On Wayland the compositor places the About box: sway over the main window, near its
+# centre; weston where it likes (its desktop shell places dialogs as any window).
+expect_about_over_main() {
+    local ax ay aw ah
+    IFS=$'\t' read -r _ _ ax ay aw ah _ <<<"$(window_line About)"
+    [ -n "$ah" ] || fail "the About box is not in $WM's window list"
+    about_rect="$ax $ay $aw $ah"
+    if [ "$WM" = weston ]; then
+        log "ok: weston shows the About box at $ax,$ay"
+        return
+    fi
+    [ "$ax" -ge "$win_x" ] && [ "$ay" -ge "$win_y" ] && [ $((ax + aw)) -le $((win_x + win_w)) ] \
+        && [ $((ay + ah)) -le $((win_y + win_h)) ] || fail "the About box ($ax,$ay ${aw}x$ah) is not over the main window"
+    local dx=$(((2 * ax + aw) / 2 - (2 * win_x + win_w) / 2)) dy=$(((2 * ay + ah) / 2 - (2 * win_y + win_h) / 2))
+    [ "${dx#-}" -le 40 ] && [ "${dy#-}" -le 40 ] || fail "the About box is off the main window's centre by $dx,$dy"
+    log "ok: the About box is over the main window, centred ($dx,$dy off)"
+    about_rect="$ax $ay $aw $ah"
+}
+
 scenario_about() {
-    local about
-    timeout 5 xdotool mousemove --window "$win" 600 600 >/dev/null 2>&1
+    local about about_rect=
+    move_to 600 600
     key alt+question
     await_about "Alt+?"
     [ "$about" != "$win" ] || fail "the About box is not a window of its own"
     exited "$app_pid" && fail "the program exited with the About box"
     # It shows something: text and the icon are far darker than its face.
     local dark
-    timeout 10 import -window "$about" "$out/about.png" || fail "screenshot of the About box failed"
+    if [ "$BACKEND" = wayland ]; then
+        expect_about_over_main
+        # shellcheck disable=SC2086
+        layout_shot about $about_rect
+    else
+        timeout 10 import -window "$about" "$out/about.png" || fail "screenshot of the About box failed"
+    fi
     dark=$(convert "$out/about.png" -colorspace gray -threshold 30% -negate -format '%[fx:round(mean*w*h)]' info:)
     [ "${dark:-0}" -ge 100 ] || fail "the About box looks empty ($dark dark pixels)"
     log "ok: the About box shows text ($dark dark pixels)"
-    # Modal: the main window ignores clicks meanwhile.
+    # Modal: the main window ignores clicks meanwhile. On Wayland the box sits over Start
+    # (and the compositor redraws its title bar as the focus moves): the airspeed bar's down
+    # arrow, clear of the box, and the airspeed tape are what is watched there.
     shot modal_before
-    click $start_xy
-    sleep 0.5
-    shot modal_after
-    expect_same modal_before modal_after 0 0 $client_w $client_h "the main window ignores a click on Start while the About box is open"
+    if [ "$BACKEND" = wayland ]; then
+        click 257 783
+        sleep 0.5
+        shot modal_after
+        expect_same modal_before modal_after 0 0 130 380 "the main window ignores a click on a scroll arrow while the About box is open"
+        # The click gave the main window the keyboard (and sway raises it over the box): the
+        # program puts the box back on top with the keyboard.
+        poll $((30 * slow)) about_on_top || fail "the About box is not back on top after a click on the main window"
+        log "ok: the About box is back on top after a click on the main window"
+    else
+        click $start_xy
+        sleep 0.5
+        shot modal_after
+        expect_same modal_before modal_after 0 0 $client_w $client_h "the main window ignores a click on Start while the About box is open"
+    fi
     key Escape
     await_about_gone "Escape"
     log "ok: Escape closes the About window"
@@ -513,13 +753,16 @@ scenario_about() {
     log "ok: Return (the default OK button) closes the About window"
 
     # Its close box (the window manager's close request) closes only the box.
-    key alt+question
-    await_about "Alt+? a second time"
-    timeout 5 "$send_close" "$about" || fail "send_close failed"
-    await_about_gone "the close box"
-    sleep 0.2
-    exited "$app_pid" && fail "closing the About box ended the program"
-    log "ok: the About box's close box closes it and nothing else"
+    # (weston has no tool that sends a close request.)
+    if [ "$WM" != weston ]; then
+        key alt+question
+        await_about "Alt+? a second time"
+        send_close_to "$about"
+        await_about_gone "the close box"
+        sleep 0.2
+        exited "$app_pid" && fail "closing the About box ended the program"
+        log "ok: the About box's close box closes it and nothing else"
+    fi
 
     # The main window answers input again once the box is gone.
     shot after_about
@@ -527,6 +770,18 @@ scenario_about() {
     await differ after_about running $start_rect "the main window takes clicks after About"
     exited "$app_pid" && fail "the program exited"
     return 0
+}
+
+# The window manager's close request: send_close on X, sway's kill (which asks the window
+# to close) under sway.
+send_close_to() {  # window (X id, or under sway the title)
+    if [ "$WM" = sway ]; then
+        local title=$1
+        [ "$title" = "$win" ] && title=$caption
+        swaymsg -q "[pid=$app_pid title=\"^${title//./\\.}\$\"] kill" || fail "sway cannot ask $title to close"
+    else
+        timeout 5 "$send_close" "$1" || fail "send_close failed"
+    fi
 }
 
 close_and_expect_exit() {  # [keys]: Alt+F4 from the keyboard instead of the close request
@@ -537,7 +792,7 @@ close_and_expect_exit() {  # [keys]: Alt+F4 from the keyboard instead of the clo
     else
         [ -x "$send_close" ] || fail "the close tool $send_close is not built"
         started=$(now_ms)
-        timeout 5 "$send_close" "$win" || fail "send_close failed"
+        send_close_to "$win"
     fi
     while ! exited "$app_pid"; do
         elapsed=$(( $(now_ms) - started ))
@@ -580,6 +835,8 @@ reduce_to_depth() {  # name: writes name_reduced.png
 await_twin() {  # twin-picture screen-name what
     local i n
     reduce_to_depth "$1"
+    # A compositor draws its pointer into the picture.
+    [ "$BACKEND" = wayland ] && park_pointer
     for i in $(seq $((30 * slow))); do
         shot "$2"
         reduce_to_depth "$2"
@@ -604,6 +861,84 @@ scenario_twin() {
     done
     "$twin" "$out/twin_after.png" "${clicks[@]}" || fail "the headless twin failed"
     await_twin twin_after screen_after "the screen shows the picture after clicks on every bar"
+}
+
+# One click changes the window in places far apart: the airspeed bar's up arrow moves both
+# airspeed tapes, top left and bottom left, and the thumb right of the lower one, each
+# redrawn in a rectangle of its own. Every changed place must reach the screen (a host
+# presenting only some of what changed shows stale pixels), as the headless twin draws it.
+readonly airspeed_up_xy="257 486"
+scenario_two_places() {
+    [ -n "$twin" ] && [ -x "$twin" ] || fail "no headless twin program"
+    local x y
+    read -r x y <<<"$airspeed_up_xy"
+    "$twin" "$out/twin_start.png" || fail "the headless twin failed"
+    await_twin twin_start screen_start "the screen shows the start-up picture as drawn"
+    click "$x" "$y"
+    [ "$BACKEND" = wayland ] && park_pointer
+    await differ screen_start after_top $panel0 "the airspeed arrow moves the non-linear airspeed tape (top left)"
+    await differ screen_start after_bottom $panel1 "and the conventional airspeed tape (bottom left)"
+    expect_same screen_start after_bottom $panel2 "the altitude tape stays"
+    "$twin" "$out/twin_after.png" "$x,$y" || fail "the headless twin failed"
+    await_twin twin_after screen_after "the screen shows every place the click changed, as drawn"
+}
+
+# Keys still held from the program closed before (Alt+F4 held down) do nothing in the new
+# one, even once the display repeats them; only keys pressed afterwards act.
+scenario_held_keys() {
+    timeout 5 xdotool keydown Alt_L F4 || fail "cannot hold Alt+F4"
+    start_program
+    sleep 1.5  # beyond the display's key repeat delay
+    exited "$app_pid" && fail "Alt+F4 held before the start ended the program"
+    window_viewable "$win" || fail "the window is not shown with Alt+F4 held from before"
+    timeout 5 xdotool keyup F4 Alt_L || fail "cannot release Alt+F4"
+    sleep 0.3
+    exited "$app_pid" && fail "releasing the keys held from before ended the program"
+    log "ok: Alt+F4 held from before the start does nothing"
+    close_and_expect_exit alt+F4
+}
+
+# A Wayland output of scale 2: with no --scale the program draws at the output's scale,
+# sharp (its buffer at the output's scale), as the headless twin draws scale 2, and takes
+# clicks at their doubled positions.
+scenario_output_scale() {
+    [ -n "$twin" ] && [ -x "$twin" ] || fail "no headless twin program"
+    swaymsg -q output '*' scale 2 || fail "cannot set the output's scale"
+    "$twin" --scale 2 "$out/twin2.png" || fail "the headless twin failed"
+    point_scale=2
+    start_program
+    expect_client_size $((2 * client_w)) $((2 * client_h)) "output scale 2"
+    local sx sy i found=
+    park_pointer
+    # sway reports the place of a window on a scaled output to a point or so: the picture is
+    # looked for a few pixels around it.
+    for i in $(seq $((30 * slow))); do
+        layout_shot around $((win_x - 4)) $((win_y - 4)) $((win_w + 8)) $((win_h + 8))
+        found=$(/usr/bin/python3 - "$out/around.png" "$out/twin2.png" <<'PY'
+import sys
+import numpy
+from PIL import Image
+big = numpy.asarray(Image.open(sys.argv[1]).convert("RGB"))
+small = numpy.asarray(Image.open(sys.argv[2]).convert("RGB"))
+h, w = small.shape[:2]
+for dy in range(big.shape[0] - h + 1):
+    for dx in range(big.shape[1] - w + 1):
+        if numpy.array_equal(big[dy:dy + h, dx:dx + w], small):
+            print(dx, dy)
+            sys.exit()
+PY
+) || fail "cannot search the screenshot"
+        [ -n "$found" ] && break
+        sleep 0.1
+    done
+    [ -n "$found" ] || fail "output scale 2: the scale-2 picture as drawn is nowhere near the window's place"
+    log "ok: output scale 2: the screen shows the scale-2 picture, pixel for pixel (at $found of the search)"
+    cp "$out/twin2.png" "$out/start.png"
+    read -r sx sy <<<"$start_xy"
+    click $((2 * sx)) $((2 * sy))
+    await differ start running 0 0 $((2 * panel_w)) $((2 * panel_h)) "Start clicked at its doubled position runs the clock"
+    close_and_expect_exit
+    swaymsg -q output '*' scale 1
 }
 
 # Pixels of a screenshot at scale 2 outside the text cells that are not their scale-1 pixel.
@@ -722,19 +1057,28 @@ scenario_refused_connection() {
 
 # --- input lost in the middle of a press ------------------------------------------------
 
-window_viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+window_viewable() {
+    if [ "$BACKEND" = wayland ]; then [ -n "$(window_line "$caption")" ]
+    else xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; fi
+}
 
 await_viewable() {  # window what
     poll $((30 * slow)) window_viewable "$1" || fail "$2: window $1 is not shown"
     log "ok: $2"
 }
 
-has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+has_focus() {
+    if [ "$BACKEND" = wayland ]; then [ "$(window_line "$caption" | cut -f7)" = yes ]
+    else [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; fi
+}
 
 # The window goes out of sight as a person makes it: unmapped with no window manager,
-# minimised under one.
+# minimised under one, another workspace shown under sway (which has no minimising).
 hide_window() {
-    if [ "$WM" = none ]; then
+    if [ "$WM" = sway ]; then
+        swaymsg -q workspace 2 || fail "cannot show another workspace"
+        sleep 0.3
+    elif [ "$WM" = none ]; then
         timeout 5 xdotool windowunmap --sync "$win" || fail "cannot unmap the window"
     else
         timeout 5 xdotool windowminimize "$win" || fail "cannot minimise the window"
@@ -743,7 +1087,9 @@ hide_window() {
 }
 
 show_window() {
-    if [ "$WM" = none ]; then
+    if [ "$WM" = sway ]; then
+        swaymsg -q workspace 1 || fail "cannot show the first workspace again"
+    elif [ "$WM" = none ]; then
         timeout 5 xdotool windowmap --sync "$win" || fail "cannot map the window"
     else
         window_viewable "$win" || timeout 5 xdotool windowactivate "$win" >/dev/null 2>&1
@@ -784,15 +1130,19 @@ scenario_lost_release() {
             for c in $first; do click "${c%,*}" "${c#*,}"; done
             sleep 0.3
         fi
+        # A compositor draws the pointer into the pictures: it rests outside the window
+        # whenever the pictures compared are taken.
+        [ "$BACKEND" = wayland ] && park_pointer
         shot "${name}_before"
         [ "$press" = thumb ] && press="421,$(thumb_y "${name}_before" $vspeed_bar)"
         x=${press%,*} y=${press#*,}
-        timeout 5 xdotool mousemove --window "$win" "$x" "$y" mousedown 1 || fail "$name: press failed"
+        press_at "$x" "$y" 1
         sleep 0.15
         hide_window
-        timeout 5 xdotool mouseup 1 || fail "$name: release failed"
+        release 1
         show_window
-        [ "$dy" -eq 0 ] || { timeout 5 xdotool mousemove --window "$win" "$x" $((y + dy)); sleep 0.2; }
+        [ "$dy" -eq 0 ] || { move_to "$x" $((y + dy)); sleep 0.2; }
+        [ "$BACKEND" = wayland ] && park_pointer
         shot "${name}_back"
         sleep 2
         shot "${name}_later"
@@ -897,18 +1247,36 @@ scenario_modal_dialog() {
 
 # --- main ----------------------------------------------------------------------------
 
-no_main_window() { [ -z "$(xdotool search --name "^${caption//./\\.}\$" 2>/dev/null)" ]; }
+no_main_window() {
+    if [ "$BACKEND" = wayland ]; then [ -z "$(window_line "$caption")" ]
+    else [ -z "$(xdotool search --name "^${caption//./\\.}\$" 2>/dev/null)" ]; fi
+}
 
-# The set-up's shared X server, once the previous scenario's windows are gone.
+# The set-up's shared display server, once the previous scenario's windows are gone.
 use_server() {
-    [ -f "$server_dir/server.env" ] || fail "no X server in $server_dir (its start test did not run)"
+    [ -f "$server_dir/server.env" ] || fail "no display server in $server_dir (its start test did not run)"
     # shellcheck disable=SC1091
     . "$server_dir/server.env"
-    export DISPLAY
-    kill -0 "$XVFB_PID" 2>/dev/null || fail "the X server of set-up $SETUP is gone"
+    if [ "$BACKEND" = wayland ]; then
+        export XDG_RUNTIME_DIR WAYLAND_DISPLAY
+        [ "$WM" = sway ] && export SWAYSOCK
+        [ "$WM" = weston ] && export DISPLAY
+        kill -0 "$COMPOSITOR_PID" 2>/dev/null || fail "the compositor of set-up $SETUP is gone"
+    else
+        export DISPLAY
+        kill -0 "$XVFB_PID" 2>/dev/null || fail "the X server of set-up $SETUP is gone"
+    fi
     poll 50 no_main_window
-    timeout 5 xdotool mousemove 1020 890 >/dev/null 2>&1
-    log "set-up $SETUP: $DISPLAY, depth $DEPTH, window manager $WM"
+    park_pointer
+    log "set-up $SETUP: ${WAYLAND_DISPLAY:-$DISPLAY}, depth $DEPTH, window manager $WM"
+}
+
+need_server_tools() {
+    case $WM in
+        sway) need_tools swaymsg grim wtype compare convert /usr/bin/python3 ;;
+        weston) need_tools weston-debug xdotool import compare convert /usr/bin/python3 ;;
+        *) need_tools xdotool import compare convert xwininfo xprop ;;
+    esac
 }
 
 [ -x "$program" ] || fail "no program at $program"
@@ -933,9 +1301,13 @@ case $scenario in
         need_tools xdotool
         use_server
         scenario_refused_connection ;;
-    startup|clock|presets|scroll|about|close|close_running|close_alt_f4|twin|lost_release|about_keyboard|accelerator_focus|fixed_window|modal_dialog)
-        need_tools xdotool import compare convert xwininfo xprop
+    held_keys|output_scale)
         use_server
+        need_server_tools
+        "scenario_$scenario" ;;
+    startup|clock|presets|scroll|about|close|close_running|close_alt_f4|twin|two_places|lost_release|about_keyboard|accelerator_focus|fixed_window|modal_dialog)
+        use_server
+        need_server_tools
         start_program
         "scenario_$scenario"
         if [ -n "$app_pid" ]; then

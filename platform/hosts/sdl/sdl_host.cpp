@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <bitset>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 
 #include "platform/host.h"
 #include "platform/hosts/host_factories.h"
+#include "platform/hosts/sdl/wayland_presenter.h"
 #include "platform/user/window_resources.h"
 #include "platform/user/window_system.h"
 
@@ -20,6 +22,7 @@ namespace win {
 namespace {
 
 constexpr int kIconSize = 32;
+constexpr const char* kDesktopName = "org.orvale.Orvale";
 
 WORD VirtualKeyOf(SDL_Keycode key) {
     if (key >= SDLK_a && key <= SDLK_z) return WORD('A' + (key - SDLK_a));
@@ -111,10 +114,13 @@ std::string DisplayName() {
 
 class SdlHost final : public Host {
 public:
+    explicit SdlHost(int displayScale) : displayScale_(displayScale) {}
+
     ~SdlHost() override {
         for (auto& [value, window] : windows_) {
             if (Window* w = Find(HWND(value))) Detach(*w);
             DropTexturePresenter(value);
+            wayland_.erase(value);
             SDL_DestroyWindow(window);
         }
         windows_.clear();
@@ -126,7 +132,10 @@ public:
 
     bool PollInput(bool readDisplay) override {
         if (readDisplay) {
-            if (void* display = X11Display(); !display || DisplayHasInput(display)) SDL_PumpEvents();
+            if (void* display = X11Display(); !display || DisplayHasInput(display)) {
+                SDL_PumpEvents();
+                if (heldAtStart_.any()) ForgetReleasedKeys();
+            }
             if (!unminimise_.empty()) BringBackMinimised();
         }
         return ConvertQueuedEvent();
@@ -135,8 +144,10 @@ public:
     bool WaitForInput(uint64_t deadline) override {
         const uint64_t now = NowMs();
         if (deadline != kNoDeadline && deadline <= now) return true;
-        const int timeout = deadline == kNoDeadline ? -1 : int(std::min<uint64_t>(deadline - now, 1u << 30));
+        int timeout = deadline == kNoDeadline ? -1 : int(std::min<uint64_t>(deadline - now, 1u << 30));
         if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
+        // A frame the compositor had no free buffer for is tried again shortly.
+        if (framePending_) timeout = timeout < 0 ? kRetryFrameMs : std::min(timeout, kRetryFrameMs);
         if (void* display = X11Display()) WaitForDisplay(display, timeout);
         else if (timeout < 0) SDL_WaitEvent(nullptr);
         else SDL_WaitEventTimeout(nullptr, timeout);
@@ -144,9 +155,11 @@ public:
     }
 
     void Present() override {
+        const bool retry = framePending_;
+        framePending_ = false;
         for (auto& [value, sdlWindow] : windows_) {
             Window* w = Find(HWND(value));
-            if (!w || !w->framebuffer || w->dirty.Empty()) continue;
+            if (!w || !w->framebuffer || (w->dirty.Empty() && !(retry && wayland_.count(value)))) continue;
             Upload(*w, sdlWindow);
             w->dirty.Clear();
         }
@@ -165,6 +178,7 @@ public:
             if (!s) return;
         }
         SDL_ShowWindow(s);
+        AfterShown(*w, s);
         Attach(*w, s);
         MarkAllDirty(w);
     }
@@ -174,8 +188,9 @@ public:
         SDL_Window* s = SdlWindowOf(handle);
         if (!w || !s) return;
         const POINT origin = DeviceOrigin(*w);
-        const SIZE size = DeviceSize(*w);
+        const SIZE size = PointSize(*w);
         SDL_SetWindowSize(s, size.cx, size.cy);
+        FixSize(s, size);
         SDL_SetWindowPosition(s, origin.x, origin.y);
         Attach(*w, s);
         MarkAllDirty(w);
@@ -191,6 +206,7 @@ public:
         if (it == windows_.end()) return;
         if (Window* w = Find(handle)) Detach(*w);
         DropTexturePresenter(handle.value);
+        wayland_.erase(handle.value);
         SDL_DestroyWindow(it->second);
         windows_.erase(it);
     }
@@ -244,18 +260,48 @@ private:
         SDL_Window* owner = w.owner ? SdlWindowOf(w.owner) : nullptr;
         SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, owner ? "_NET_WM_WINDOW_TYPE_DIALOG" : "_NET_WM_WINDOW_TYPE_NORMAL");
         const POINT origin = DeviceOrigin(const_cast<Window&>(w));
-        const SIZE size = DeviceSize(w);
-        SDL_Window* s = SDL_CreateWindow(w.text.c_str(), origin.x, origin.y, size.cx, size.cy, SDL_WINDOW_HIDDEN);
+        const SIZE size = PointSize(w);
+        const Uint32 flags = SDL_WINDOW_HIDDEN | (PointScale() > 1 ? SDL_WINDOW_ALLOW_HIGHDPI : 0);
+        SDL_Window* s = SDL_CreateWindow(w.text.c_str(), origin.x, origin.y, size.cx, size.cy, flags);
         if (!s) return nullptr;
         windows_[w.handle.value] = s;
         SetIcon(w, s);
-        if (!SDL_GetWindowSurface(s)) StartTexturePresenter(w, s);
+        const SIZE pixels = DeviceSize(w);
+        if (auto shm = WaylandPresenter::Start(s, pixels.cx, pixels.cy)) wayland_[w.handle.value] = std::move(shm);
+        else if (!SDL_GetWindowSurface(s)) StartTexturePresenter(w, s);
         MarkFixedWindow(s);
+        FixSize(s, size);
         if (owner) {
             SDL_SetWindowModalFor(s, owner);
             MarkModal(s);
         }
         return s;
+    }
+
+    // A window not yet shown takes no size limits or parent on Wayland (SDL sends them only to
+    // a shown one): without them a tiling compositor stretches the window and puts the dialog
+    // beside its owner. Sent again once shown.
+    void AfterShown(const Window& w, SDL_Window* s) {
+        FixSize(s, PointSize(w));
+        if (SDL_Window* owner = w.owner ? SdlWindowOf(w.owner) : nullptr) SDL_SetWindowModalFor(s, owner);
+    }
+
+    static void FixSize(SDL_Window* s, SIZE size) {
+        SDL_SetWindowMinimumSize(s, size.cx, size.cy);
+        SDL_SetWindowMaximumSize(s, size.cx, size.cy);
+    }
+
+    // SDL measures windows and the pointer in points: on a Wayland output of whole scale S,
+    // S x S device pixels each where the device scale is a multiple of S (the buffer then
+    // takes the output's scale and stays sharp), else one device pixel.
+    int PointScale() const {
+        return displayScale_ > 1 && gdi::DeviceScale() % displayScale_ == 0 ? displayScale_ : 1;
+    }
+
+    SIZE PointSize(const Window& w) const {
+        const SIZE size = DeviceSize(w);
+        const int points = PointScale();
+        return SIZE{std::max(1, int(size.cx / points)), std::max(1, int(size.cy / points))};
     }
 
     void SetIcon(const Window& w, SDL_Window* s) {
@@ -331,7 +377,8 @@ private:
     // carried over; if SDL replaced a surface we drew into, everything is painted again.
     // Returns the window surface (null when SDL has none).
     SDL_Surface* Attach(Window& w, SDL_Window* s) {
-        SDL_Surface* surface = PresenterOf(w.handle) ? nullptr : SDL_GetWindowSurface(s);
+        SDL_Surface* surface =
+            PresenterOf(w.handle) || wayland_.count(w.handle.value) ? nullptr : SDL_GetWindowSurface(s);
         if (!w.framebuffer) return surface;
         Surface& fb = *w.framebuffer;
         const bool usable = surface && surface->format->format == SDL_PIXELFORMAT_RGB888 && !SDL_MUSTLOCK(surface) &&
@@ -353,9 +400,31 @@ private:
         if (w.framebuffer) DrawIntoOwnMemory(*w.framebuffer, true);
     }
 
+    // Into a shared-memory buffer of the Wayland window: what changed, within the buffer.
+    void UploadToWayland(Window& w, SDL_Window* s, std::unique_ptr<WaylandPresenter>& presenter) {
+        const Surface& fb = *w.framebuffer;
+        if (presenter->Width() != fb.width || presenter->Height() != fb.height) {
+            presenter = WaylandPresenter::Start(s, fb.width, fb.height);
+            if (!presenter) CannotShowWindows("no shared-memory buffers for the window");
+            w.dirty.Add(RECT{0, 0, fb.width, fb.height});
+        }
+        RECT limit{0, 0, fb.width, fb.height};
+        std::vector<SDL_Rect>& rects = updateRects_;
+        rects.clear();
+        for (const RECT& dirty : w.dirty.Rects()) {
+            RECT r = Intersect(dirty, limit);
+            if (!IsEmpty(r)) rects.push_back(SDL_Rect{r.left, r.top, r.right - r.left, r.bottom - r.top});
+        }
+        if (!presenter->Present(fb.Row(0), fb.Stride(), rects)) framePending_ = true;
+    }
+
     void Upload(Window& w, SDL_Window* s) {
         if (TexturePresenter* p = PresenterOf(w.handle)) {
             UploadThroughTexture(w, *p);
+            return;
+        }
+        if (auto it = wayland_.find(w.handle.value); it != wayland_.end()) {
+            UploadToWayland(w, s, it->second);
             return;
         }
         SDL_Surface* surface = Attach(w, s);
@@ -436,13 +505,73 @@ private:
         return !SDL_HasEvent(SDL_MOUSEBUTTONUP);
     }
 
+    // The owner of a modal dialog got the keyboard (clicked): the dialog goes back on top
+    // with the keyboard. A Wayland compositor may have raised the owner over the dialog and
+    // may turn a request to raise into a mere hint (sway marks the window urgent): there the
+    // dialog is shown anew, which puts it on top with the keyboard.
+    void BringBackDialog(HWND dialog) {
+        SDL_Window* d = SdlWindowOf(dialog);
+        Window* w = Find(dialog);
+        if (!d || !w) return;
+        if (std::string(SDL_GetCurrentVideoDriver()) != "wayland") {
+            SDL_RaiseWindow(d);
+            return;
+        }
+        SDL_HideWindow(d);
+        SDL_ShowWindow(d);
+        AfterShown(*w, d);
+        MarkAllDirty(w);
+    }
+
+    // Keys already down when the program first gets the keyboard (Alt and F4 of the program
+    // closed just before) were pressed for someone else: SDL reports them as pressed then,
+    // and they act only once released and pressed again. SDL's key state already holds them
+    // when the focus event is read: it announces the keys in the same read of the display.
+    void NoteKeysHeldAtStart(SDL_Window* s) {
+        if (sawFocus_) return;
+        sawFocus_ = true;
+        int count = 0;
+        const Uint8* state = SDL_GetKeyboardState(&count);
+        for (int i = 0; i < std::min(count, int(SDL_NUM_SCANCODES)); ++i) heldAtStart_[size_t(i)] = state[i] != 0;
+        for (int scancode : KeysDownOnDisplay(s)) {
+            if (scancode >= 0 && scancode < SDL_NUM_SCANCODES) heldAtStart_[size_t(scancode)] = true;
+        }
+    }
+
+    // SDL reports no release of a key it never saw pressed: a key held at the start is
+    // forgotten once neither SDL nor the display holds it down, before the events just read
+    // are looked at (a repeat of a key still held stays ignored).
+    void ForgetReleasedKeys() {
+        std::bitset<SDL_NUM_SCANCODES> down;
+        int count = 0;
+        const Uint8* state = SDL_GetKeyboardState(&count);
+        for (int i = 0; i < std::min(count, int(SDL_NUM_SCANCODES)); ++i) down[size_t(i)] = state[i] != 0;
+        if (!windows_.empty()) {
+            for (int scancode : KeysDownOnDisplay(windows_.begin()->second)) {
+                if (scancode >= 0 && scancode < SDL_NUM_SCANCODES) down[size_t(scancode)] = true;
+            }
+        }
+        heldAtStart_ &= down;
+    }
+
+    // Such a key still down: the window manager's close key, repeated by the display while
+    // held, would otherwise close the window it has just shown.
+    bool KeyHeldSinceStart() const {
+        int count = 0;
+        const Uint8* state = SDL_GetKeyboardState(&count);
+        for (int i = 0; i < std::min(count, int(SDL_NUM_SCANCODES)); ++i) {
+            if (heldAtStart_[size_t(i)] && state[i]) return true;
+        }
+        return false;
+    }
+
     bool Convert(const SDL_Event& e) {
         switch (e.type) {
             case SDL_MOUSEMOTION: {
                 HWND h = HandleOf(e.motion.windowID);
                 if (!h) return false;
                 if (buttons_ && ReleaseWasLost()) ForgetButtons(SdlWindowOf(h));
-                DeliverMouse(h, WM_MOUSEMOVE, e.motion.x, e.motion.y, buttons_);
+                DeliverMouse(h, WM_MOUSEMOVE, e.motion.x * PointScale(), e.motion.y * PointScale(), buttons_);
                 return true;
             }
             case SDL_MOUSEBUTTONDOWN:
@@ -454,7 +583,7 @@ private:
                 WPARAM flag = left ? MK_LBUTTON : MK_RBUTTON;
                 buttons_ = down ? (buttons_ | flag) : (buttons_ & ~flag);
                 UINT message = left ? (down ? WM_LBUTTONDOWN : WM_LBUTTONUP) : (down ? WM_RBUTTONDOWN : WM_RBUTTONUP);
-                DeliverMouse(h, message, e.button.x, e.button.y, buttons_);
+                DeliverMouse(h, message, e.button.x * PointScale(), e.button.y * PointScale(), buttons_);
                 return true;
             }
             case SDL_MOUSEWHEEL: {
@@ -464,7 +593,7 @@ private:
                 if (!h || notches == 0) return false;
                 int x = 0, y = 0;
                 SDL_GetMouseState(&x, &y);
-                DeliverMouse(h, WM_MOUSEWHEEL, x, y, MAKEWPARAM(int(buttons_), notches * WHEEL_DELTA));
+                DeliverMouse(h, WM_MOUSEWHEEL, x * PointScale(), y * PointScale(), MAKEWPARAM(int(buttons_), notches * WHEEL_DELTA));
                 return true;
             }
             case SDL_KEYDOWN:
@@ -473,6 +602,10 @@ private:
                 if (!h) return false;
                 int mods = ModifiersOf(e.key.keysym.mod);
                 SetModifiers(mods);
+                if (const SDL_Scancode code = e.key.keysym.scancode; code < SDL_NUM_SCANCODES && heldAtStart_[code]) {
+                    if (e.type == SDL_KEYUP) heldAtStart_[code] = false;
+                    return false;
+                }
                 WORD vk = VirtualKeyOf(e.key.keysym.sym);
                 bool down = e.type == SDL_KEYDOWN;
                 char c = down ? TypedCharacter(e.key.keysym.sym, mods) : 0;
@@ -502,17 +635,19 @@ private:
                         if (buttons_ && ReleaseWasLost()) ForgetButtons(SdlWindowOf(h));
                         return false;
                     case SDL_WINDOWEVENT_CLOSE:
+                        if (KeyHeldSinceStart()) return false;
                         DeliverClose(h);
                         return !Sys().posted.empty();
                     case SDL_WINDOWEVENT_EXPOSED:
                         MarkAllDirty(w);
                         return false;
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        NoteKeysHeldAtStart(SdlWindowOf(h));
                         if (buttons_ && ReleaseWasLost()) ForgetButtons(SdlWindowOf(h));
                         if (w->Enabled()) {
                             Activate(h);
                         } else if (!Sys().modalDialogs.empty()) {
-                            if (SDL_Window* d = SdlWindowOf(Sys().modalDialogs.back())) SDL_RaiseWindow(d);
+                            BringBackDialog(Sys().modalDialogs.back());
                         }
                         return false;
                     default:
@@ -526,6 +661,9 @@ private:
 
     std::unordered_map<uint32_t, SDL_Window*> windows_;
     std::unordered_map<uint32_t, TexturePresenter> presenters_;
+    std::unordered_map<uint32_t, std::unique_ptr<WaylandPresenter>> wayland_;
+    bool framePending_ = false;
+    static constexpr int kRetryFrameMs = 5;
     std::vector<SDL_Rect> updateRects_;  // kept between presents: no allocation per frame
     WPARAM buttons_ = 0;
     struct Unminimise {
@@ -536,6 +674,9 @@ private:
     std::vector<Unminimise> unminimise_;
     void* display_ = nullptr;
     bool displayLooked_ = false;
+    const int displayScale_;
+    std::bitset<SDL_NUM_SCANCODES> heldAtStart_;
+    bool sawFocus_ = false;
 };
 
 }  // namespace
@@ -552,8 +693,10 @@ bool InvisibleDriver() {
 // the state after the last attempt, never an early failure.
 bool ConnectDisplay() {
     const bool chosen = SDL_getenv("SDL_VIDEODRIVER") != nullptr;
-    // Only try Wayland where one is announced: its library complains on stderr otherwise.
-    if (!chosen && !SDL_getenv("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    // Wayland where one is announced (SDL would take the X server a Wayland desktop runs for
+    // older programs first), the X display otherwise or if Wayland fails. Only tried where
+    // announced: its library complains on stderr otherwise.
+    if (!chosen) SDL_SetHint(SDL_HINT_VIDEODRIVER, SDL_getenv("WAYLAND_DISPLAY") ? "wayland,x11" : "x11");
     if (SDL_Init(SDL_INIT_VIDEO) == 0) {
         if (chosen || !InvisibleDriver()) return true;
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -564,6 +707,25 @@ bool ConnectDisplay() {
     // is still held.
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+// The scale of the first Wayland output where it is whole: its size in pixels over its size
+// in points; 1 on other displays. On an output of fractional scale SDL 2.26 wants a buffer at
+// that very scale (it crops one of the next whole scale), so there the compositor enlarges
+// a scale-1 picture.
+int DisplayScale() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    SDL_DisplayMode desktop;
+    if (!driver || std::string(driver) != "wayland" || SDL_GetDesktopDisplayMode(0, &desktop) != 0 || desktop.w <= 0) {
+        return 1;
+    }
+    int widest = desktop.w;
+    for (int i = 0, n = SDL_GetNumDisplayModes(0); i < n; ++i) {
+        SDL_DisplayMode mode;
+        if (SDL_GetDisplayMode(0, i, &mode) == 0) widest = std::max(widest, mode.w);
+    }
+    if (widest % desktop.w != 0) return 1;
+    return std::clamp(widest / desktop.w, 1, gdi::kMaxDeviceScale);
 }
 
 // The controls take keys, never text, so no compose sequence can reach them, yet the input
@@ -596,10 +758,16 @@ std::unique_ptr<Host> MakeSdlHost(std::string* error) {
     // SDL prefers a DirectColor visual where there is one (16-bit displays), and the colour ramp
     // it gives it tints every colour; SDL reads this setting from the environment only.
     SDL_setenv("SDL_VIDEO_X11_NODIRECTCOLOR", "1", 1);
+    // The desktop entry's name, by which a desktop finds the window's launcher and icon.
+    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", kDesktopName, 0);
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", kDesktopName, 0);
     InstallDisplayErrorFilter();
     bool connected = false;
     {
-        const EmptyComposeTable noCompose;
+        // On Wayland the table is read from the keymap the compositor sends, which an empty
+        // file would only turn into a complaint on stderr.
+        std::optional<EmptyComposeTable> noCompose;
+        if (!SDL_getenv("WAYLAND_DISPLAY")) noCompose.emplace();
         connected = ConnectDisplay();
     }
     if (!connected) {
@@ -615,7 +783,7 @@ std::unique_ptr<Host> MakeSdlHost(std::string* error) {
         return nullptr;
     }
     SDL_StartTextInput();
-    return std::make_unique<SdlHost>();
+    return std::make_unique<SdlHost>(DisplayScale());
 }
 
 }  // namespace win
@@ -627,6 +795,8 @@ bool host::StartSdl(std::string* error) {
     win::InstallActiveHost(std::move(sdl));
     return true;
 }
+
+int host::SdlDisplayScale() { return SDL_WasInit(SDL_INIT_VIDEO) ? win::DisplayScale() : 1; }
 
 #if defined(__SANITIZE_ADDRESS__)
 // libdbus, which SDL's video initialisation uses, keeps one buffer until the process ends;

@@ -4,10 +4,12 @@
 // it anyway. Kept apart because the X headers define names (Window, Bool) that clash with ours.
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <initializer_list>
+#include <vector>
 
 namespace win {
 
@@ -16,6 +18,7 @@ void MarkFixedWindow(SDL_Window* window);
 void MarkModal(SDL_Window* window);
 void ReleaseButtonsOnDisplay(SDL_Window* window, bool left, bool right);
 bool MapIfUnmapped(SDL_Window* window);
+std::vector<int> KeysDownOnDisplay(SDL_Window* window);
 
 namespace {
 
@@ -91,6 +94,27 @@ bool MapIfUnmapped(SDL_Window* window) {
     XMapRaised(display, xwindow);
     XFlush(display);
     return true;
+}
+
+// SDL learns of no key but the modifiers held before its window had the keyboard; the
+// display knows them all. Each key is named by its unshifted symbol, which SDL's key names
+// share for the keys that act alone (letters, digits, F1..F12, Escape, Return, Tab...).
+std::vector<int> KeysDownOnDisplay(SDL_Window* window) {
+    Display* display;
+    ::Window xwindow;
+    std::vector<int> keys;
+    if (!X11WindowOf(window, &display, &xwindow)) return keys;
+    char down[32];
+    XQueryKeymap(display, down);
+    for (int code = 8; code < 256; ++code) {
+        if (!(down[code / 8] & (1 << (code % 8)))) continue;
+        const KeySym symbol = XkbKeycodeToKeysym(display, KeyCode(code), 0, 0);
+        const char* name = symbol == NoSymbol ? nullptr : XKeysymToString(symbol);
+        const SDL_Keycode key = name ? SDL_GetKeyFromName(name) : SDLK_UNKNOWN;
+        const SDL_Scancode scancode = key == SDLK_UNKNOWN ? SDL_SCANCODE_UNKNOWN : SDL_GetScancodeFromKey(key);
+        if (scancode != SDL_SCANCODE_UNKNOWN) keys.push_back(int(scancode));
+    }
+    return keys;
 }
 
 }  // namespace win
