@@ -106,4 +106,29 @@ TEST(WebQueryFuzz, AnyBytesGetADefinedAnswer) {
     }
 }
 
+// ?experiment and its keys go on to the program's own option parser, which judges their values.
+TEST(WebQueryExperiment, PassesItsKeysToTheProgram) {
+    struct ExperimentCase {
+        const char* name;
+        std::vector<std::string> pairs;
+        std::vector<std::string> arguments;  // for an accepted query
+        const char* problem;
+    };
+    const ExperimentCase cases[] = {
+        {"alone", {"--experiment", ""}, {"--experiment"}, ""},
+        {"with_keys", {"--seed", "7", "--experiment", "", "--trials", "16"}, {"--experiment", "--seed", "7", "--trials", "16"}, ""},
+        {"values_for_the_program", {"--experiment", "", "--exposure", "9"}, {"--experiment", "--exposure", "9"}, ""},
+        {"key_without_experiment", {"--seed", "7"}, {}, "'seed' needs experiment"},
+        {"with_a_picture", {"--experiment", "", "--preset", "reset"}, {}, "experiment does not go with preset or ticks"},
+    };
+    for (const ExperimentCase& c : cases) {
+        WebOptions options;
+        std::string problem;
+        EXPECT_EQ(Parse(c.pairs, &options, &problem), *c.problem == '\0') << c.name;
+        EXPECT_EQ(problem, c.problem) << c.name;
+        EXPECT_EQ(options.experimentArguments, c.arguments) << c.name;
+        EXPECT_FALSE(options.comparable) << c.name;
+    }
+}
+
 }  // namespace
