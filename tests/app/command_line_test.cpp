@@ -10,19 +10,14 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "support/command_lines.h"
 #include "support/case_names.h"
 
 namespace {
 
 using Action = CommandLine::Action;
 
-CommandLine Parse(std::vector<std::string> args) {
-    args.insert(args.begin(), "orvale");
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    return ParseCommandLine(int(args.size()), argv.data());
-}
+CommandLine Parse(std::vector<std::string> args) { return ParseArguments(std::move(args)); }
 
 struct ParseCase {
     const char* name;

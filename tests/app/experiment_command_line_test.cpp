@@ -5,16 +5,11 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "support/command_lines.h"
 
 namespace {
 
-CommandLine Parse(std::vector<std::string> args) {
-    args.insert(args.begin(), "orvale");
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    return ParseCommandLine(int(args.size()), argv.data());
-}
+CommandLine Parse(std::vector<std::string> args) { return ParseArguments(std::move(args)); }
 
 struct Case {
     const char* name;

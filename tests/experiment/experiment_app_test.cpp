@@ -12,6 +12,7 @@
 #include "resources/ResourceIds.h"
 #include "support/app_fixture.h"
 #include "support/pixels.h"
+#include "tests/experiment/log_rows.h"
 
 namespace {
 
@@ -65,23 +66,7 @@ protected:
         for (char c : text) headless::Key(Main(), WORD('0' + (c - '0')), 0, c);
         headless::Key(Main(), VK_RETURN, 0, '\r');
     }
-    std::vector<std::map<std::string, std::string>> Rows() {
-        std::istringstream in(ExperimentLogText());
-        std::string line;
-        std::getline(in, line);
-        std::vector<std::string> names;
-        std::stringstream header(line);
-        for (std::string name; std::getline(header, name, ',');) names.push_back(name);
-        std::vector<std::map<std::string, std::string>> rows;
-        while (std::getline(in, line)) {
-            std::map<std::string, std::string> row;
-            std::stringstream fields(line + ",");
-            size_t i = 0;
-            for (std::string field; std::getline(fields, field, ',') && i < names.size(); ++i) row[names[i]] = field;
-            rows.push_back(row);
-        }
-        return rows;
-    }
+    std::vector<std::map<std::string, std::string>> Rows() { return LogRows(ExperimentLogText()); }
     std::string Answer(const experiment::Trial& t, double offset) {
         return std::to_string(std::llround(t.Expected() + offset));
     }

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "experiment/Experiment.h"
+#include "tests/experiment/log_rows.h"
 
 namespace {
 
@@ -24,23 +25,6 @@ struct FakeStage : Stage {
     void Close() override { closed = true; }
 };
 
-std::vector<std::map<std::string, std::string>> Rows(const std::string& text) {
-    std::istringstream in(text);
-    std::string line;
-    std::getline(in, line);
-    std::vector<std::string> names;
-    std::stringstream header(line);
-    for (std::string name; std::getline(header, name, ',');) names.push_back(name);
-    std::vector<std::map<std::string, std::string>> rows;
-    while (std::getline(in, line)) {
-        std::map<std::string, std::string> row;
-        std::stringstream fields(line + ",");
-        size_t i = 0;
-        for (std::string field; std::getline(fields, field, ',') && i < names.size(); ++i) row[names[i]] = field;
-        rows.push_back(row);
-    }
-    return rows;
-}
 
 Trial Reading(double value, Quantity q = Quantity::Airspeed) {
     Trial t;
@@ -106,7 +90,7 @@ TEST_P(ScriptedParticipant, ProducesTheExpectedRow) {
             ++next;
         }
     }
-    const auto rows = Rows(log.Text());
+    const auto rows = LogRows(log.Text());
     ASSERT_EQ(rows.size(), 1u) << log.Text();
     EXPECT_EQ(onset, kStart + 700);
     for (const auto& [column, value] : c.expected) EXPECT_EQ(rows[0].at(column), value) << column;
@@ -161,7 +145,7 @@ TEST(Session, EscapeMidSessionKeepsTheFinishedTrialsAndEndsEarly) {
     session.OnKey(Key::Escape, 0, 2020);
     EXPECT_TRUE(session.Ended());
     EXPECT_TRUE(session.EndedEarly());
-    const auto rows = Rows(log.Text());
+    const auto rows = LogRows(log.Text());
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].at("response"), "250");
     EXPECT_EQ(rows[0].at("answer_ms"), "300");

@@ -233,14 +233,26 @@ TEST(LiveFeed, RefusedAddressesAndPortsInUse) {
     }
 }
 
-// The whole program with a FlightGear feed: the tapes, bars and readouts follow the packets.
-TEST(LiveFeed, TheApplicationShowsWhatArrives) {
+// The whole program started with a FlightGear feed on loopback, and a sender to it.
+class FedApp : public testing::Test {
+protected:
+    void SetUp() override {
+        feed = Live(FeedOptions::Kind::FlightGear, &described);
+        ASSERT_TRUE(feed);
+        std::string error;
+        ASSERT_TRUE(appfixture::StartApp(&error, feed.get())) << error;
+        sender = std::make_unique<Sender>(described);
+    }
+    void TearDown() override { appfixture::StopApp(); }
+
     std::string described;
-    auto feed = Live(FeedOptions::Kind::FlightGear, &described);
-    ASSERT_TRUE(feed);
-    std::string error;
-    ASSERT_TRUE(appfixture::StartApp(&error, feed.get())) << error;
-    Sender sender(described);
+    std::unique_ptr<sources::FlightFeed> feed;
+    std::unique_ptr<Sender> sender;
+};
+
+// The tapes, bars and readouts follow the packets.
+TEST_F(FedApp, TheApplicationShowsWhatArrives) {
+    Sender& sender = *this->sender;
     EXPECT_EQ(appfixture::WindowText(demoApp.mainWindow).find(" \u2014 FlightGear, 127.0.0.1:"), 25u);
     EXPECT_EQ(appfixture::WindowText(demoApp.startButton), "Stop") << "the clock runs from the start";
     sender.Send("3.0,123.5,4321.5,-640,0,0,0\n");
@@ -258,21 +270,14 @@ TEST(LiveFeed, TheApplicationShowsWhatArrives) {
     headless::Run(1100);
     EXPECT_TRUE(demoApp.flightDataLost);
     EXPECT_EQ(demoApp.flight.airspeed, 123.5f) << "lost data holds the last values";
-    appfixture::StopApp();
 }
 
 // Steady values after a silence: the window shows what a full draw of them shows.
-TEST(LiveFeed, SteadyValuesAfterASilenceLeaveAWholePicture) {
-    std::string described;
-    auto feed = Live(FeedOptions::Kind::FlightGear, &described);
-    ASSERT_TRUE(feed);
-    std::string error;
-    ASSERT_TRUE(appfixture::StartApp(&error, feed.get())) << error;
-    Sender sender(described);
+TEST_F(FedApp, SteadyValuesAfterASilenceLeaveAWholePicture) {
     headless::Run(1500);
     ASSERT_TRUE(demoApp.flightDataLost);
     for (int i = 0; i < 10; ++i) {
-        sender.Send(std::to_string(1 + i) + ",120,5000,-500,0,0,0\n");
+        sender->Send(std::to_string(1 + i) + ",120,5000,-500,0,0,0\n");
         headless::Run(100);
     }
     ASSERT_FALSE(demoApp.flightDataLost);
@@ -280,7 +285,6 @@ TEST(LiveFeed, SteadyValuesAfterASilenceLeaveAWholePicture) {
     InvalidateRect(demoApp.mainWindow, nullptr, FALSE);
     headless::Pump();
     EXPECT_TRUE(shown.pixels == appfixture::MainPicture().pixels);
-    appfixture::StopApp();
 }
 
 }  // namespace
