@@ -1,16 +1,25 @@
-# Fails when a platform room includes a header of a room above it:
-#   gdi      -> handles, gdi
-#   user     -> handles, gdi, user, resources
-#   controls -> handles, gdi, user, resources, controls
+# Fails when a room includes a header it may not:
+#   gdi        -> handles, gdi
+#   user       -> handles, gdi, user, resources
+#   controls   -> handles, gdi, user, resources, controls
+#   experiment -> its own headers and the standard library (the app adapts it to the window)
+#   sources    -> its own headers, the standard library and the system's (sockets, files)
 # No file below the hosts includes a host header (platform/host.h, platform/hosts/...).
 # Run as: cmake -DROOT=<source dir> -P check_layering.cmake
 set(allowed_gdi "platform/handles.h;platform/gdi.h;platform/gdi/")
 set(allowed_user "${allowed_gdi};platform/user.h;platform/resources.h;platform/user/")
 set(allowed_controls "${allowed_user};platform/controls/")
+set(allowed_experiment "experiment/")
+set(allowed_sources "sources/")
+set(folder_gdi platform/gdi)
+set(folder_user platform/user)
+set(folder_controls platform/controls)
+set(folder_experiment experiment)
+set(folder_sources sources)
 
 set(failures "")
-foreach(room gdi user controls)
-    file(GLOB_RECURSE files ${ROOT}/platform/${room}/*)
+foreach(room gdi user controls experiment sources)
+    file(GLOB_RECURSE files ${ROOT}/${folder_${room}}/*.h ${ROOT}/${folder_${room}}/*.cpp)
     foreach(file ${files})
         file(STRINGS ${file} includes REGEX "^#include \"")
         foreach(line ${includes})
@@ -34,4 +43,4 @@ if(failures)
     list(JOIN failures "\n  " text)
     message(FATAL_ERROR "layering broken:\n  ${text}")
 endif()
-message(STATUS "platform layering holds")
+message(STATUS "the rooms include only what they may")
