@@ -18,6 +18,8 @@ readonly start_xy="252 401"
 # The program and the X server share the cores make perf measures on.
 cores=$(($(nproc) < 4 ? $(nproc) : 4))
 pin=(taskset -c "0-$((cores - 1))")
+sender_pin=("${pin[@]}")
+[ "$(nproc)" -gt "$cores" ] && sender_pin=(taskset -c "$cores-$(($(nproc) - 1))")
 
 fail() { echo "perf_sources.sh: $*" >&2; exit 1; }
 for tool in Xvfb xdotool taskset; do command -v "$tool" >/dev/null || fail "$tool is missing (make test installs it)"; done
@@ -95,7 +97,8 @@ for round in $(seq "$rounds"); do
 
     port=$(free_port)
     start --flightgear="$port"
-    "${pin[@]}" "$here/tools/send_flight.py" --port "$port" --rate "$rate" --seconds $((seconds * 3)) &
+    # The sender stands for a simulator on another machine: off the measured cores where there are others.
+    "${sender_pin[@]}" "$here/tools/send_flight.py" --port "$port" --rate "$rate" --seconds $((seconds * 3)) &
     sender_pid=$!
     sleep "$settle"
     echo "FlightGear at $rate datagrams/s|$(measure)" >>"$out/rows"
