@@ -143,6 +143,7 @@ for round in $(seq "$rounds"); do
 done
 
 echo "Measured by tools/perf.sh: ${seconds} s windows, medians of ${rounds} round(s), Xvfb 24-bit, $(nproc) cores, everything on cores $cpus."
+echo "floor: ${floor#"$here"/}, a full tick's memsets and memcpys (351 503 pixels times the scale squared) every 20 ms."
 echo
 echo "| program | scale | clock | program CPU % | x floor | X server CPU % | together % | frames/s | wake-ups | resident MB |"
 echo "|---|---|---|---|---|---|---|---|---|---|"
