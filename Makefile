@@ -43,7 +43,7 @@ bench: configure-tests
 # tools/perf.sh: CPU of the program and of the X server, frames/s, wake-ups and memory of the
 # running program; PERF_PROGRAMS lists more programs to measure beside it in the same run.
 perf: configure-tests
-	cmake --build --preset default --target orvale orvale_frame_counter
+	cmake --build --preset default --target orvale orvale_frame_counter orvale_perf_floor
 	tools/perf.sh build/orvale $(PERF_PROGRAMS)
 	tools/perf_sources.sh build/orvale
 

@@ -120,19 +120,21 @@ void BM_ClockTickCold(benchmark::State& state) {
 }
 BENCHMARK(BM_ClockTickCold)->Iterations(kColdIterations);
 
-// The pixels a tick writes, moved by memset and memcpy alone (bench/tick_baseline.h).
-void BM_ClockTickBaseline(benchmark::State& state) {
-    tickbaseline::Buffers buffers;
+// The pixels a tick writes, moved by memset and memcpy alone (bench/tick_baseline.h): the
+// window's rows compared first as a tick's copies do, or copied plainly.
+void BM_ClockTickBaseline(benchmark::State& state, tickbaseline::WindowStep window) {
+    tickbaseline::Buffers buffers(window);
     for (auto _ : state) {
         buffers.Run();
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * tickbaseline::PixelsOf().Total() * 4);
 }
-BENCHMARK(BM_ClockTickBaseline);
+BENCHMARK_CAPTURE(BM_ClockTickBaseline, compare, tickbaseline::WindowStep::CompareAndCopy);
+BENCHMARK_CAPTURE(BM_ClockTickBaseline, copy, tickbaseline::WindowStep::Copy);
 
-void BM_ClockTickColdBaseline(benchmark::State& state) {
-    tickbaseline::Buffers buffers;
+void BM_ClockTickColdBaseline(benchmark::State& state, tickbaseline::WindowStep window) {
+    tickbaseline::Buffers buffers(window);
     for (auto _ : state) {
         state.PauseTiming();
         EvictCaches();
@@ -142,10 +144,11 @@ void BM_ClockTickColdBaseline(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * tickbaseline::PixelsOf().Total() * 4);
 }
-BENCHMARK(BM_ClockTickColdBaseline)->Iterations(kColdIterations);
+BENCHMARK_CAPTURE(BM_ClockTickColdBaseline, compare, tickbaseline::WindowStep::CompareAndCopy)->Iterations(kColdIterations);
+BENCHMARK_CAPTURE(BM_ClockTickColdBaseline, copy, tickbaseline::WindowStep::Copy)->Iterations(kColdIterations);
 
-// The tick and its baseline in alternation, each after the same preparation, so that the load
-// other tenants of a shared machine put on it falls on both alike: the separate figures above
+// The tick and its baselines in alternation, each after the same preparation, so that the load
+// other tenants of a shared machine put on it falls on all alike: the separate figures above
 // move by a third from run to run there, the ratio of these medians by a few hundredths. After
 // a 20 ms sleep, as the running program ticks, the processor has run other work in between
 // and lost more than an eviction takes (address translations, branch history, the code): that
@@ -178,19 +181,24 @@ double Median(std::vector<int64_t> v) {
 
 void TickAgainstBaseline(benchmark::State& state, Before before) {
     EnsureStarted();
-    tickbaseline::Buffers buffers;
-    std::vector<int64_t> tick, baseline;
+    tickbaseline::Buffers compared(tickbaseline::WindowStep::CompareAndCopy);
+    tickbaseline::Buffers copied(tickbaseline::WindowStep::Copy);
+    std::vector<int64_t> tick, baseline, copyBaseline;
     long iteration = 0;
     for (auto _ : state) {
         KeepResetValues(iteration++);
         Prepare(before);
         tick.push_back(NanosecondsOf([] { demoApp.OnClockTick(); }));
         Prepare(before);
-        baseline.push_back(NanosecondsOf([&] { buffers.Run(); }));
+        baseline.push_back(NanosecondsOf([&] { compared.Run(); }));
+        Prepare(before);
+        copyBaseline.push_back(NanosecondsOf([&] { copied.Run(); }));
     }
     state.counters["tick_us"] = Median(tick) / 1000;
     state.counters["baseline_us"] = Median(baseline) / 1000;
     state.counters["ratio"] = Median(tick) / std::max(1.0, Median(baseline));
+    state.counters["copy_baseline_us"] = Median(copyBaseline) / 1000;
+    state.counters["copy_ratio"] = Median(tick) / std::max(1.0, Median(copyBaseline));
     headless::Pump();
 }
 

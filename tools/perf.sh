@@ -3,13 +3,18 @@
 # Over a fixed window it reads, for the clock stopped and running, at scale 1 and 2: the
 # program's CPU and the X server's CPU (from /proc/<pid>/task/*/schedstat, nanoseconds on a
 # core), the frames presented per second (counted by a preloaded library), the wake-ups of the
-# program (context switches of all its threads) and its resident memory. Prints one table.
+# program (context switches of all its threads) and its resident memory; running, at Reset and
+# then at Stress. In every round and at every scale it measures the floor too
+# (build/orvale_perf_floor: a tick's memsets and memcpys every 20 ms, nothing else) and gives the
+# program's CPU as a multiple of the floor's of the same round. The X server, the programs and
+# the floor all run pinned to the same min(4, nproc) cores. Prints one table.
 #
 #   tools/perf.sh [PROGRAM ...]        default build/orvale; several programs are measured in
 #                                      turn under the same X server, e.g. before and after
 #   PERF_SECONDS=10                    length of each measuring window
 #   PERF_ROUNDS=1                      rounds; programs are interleaved round by round
 #   PERF_SCALES="1 2"                  device scales to measure at
+#   PERF_CPUS=0-3                      the cores everything runs on (default the first min(4, nproc))
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,14 +23,20 @@ rounds=${PERF_ROUNDS:-1}
 scales=${PERF_SCALES:-1 2}
 settle=1.5
 counter_lib=${PERF_FRAME_COUNTER:-$here/build/liborvale_frame_counter.so}
+floor=${PERF_FLOOR:-$here/build/orvale_perf_floor}
+cores=$(nproc)
+[ "$cores" -le 4 ] || cores=4
+cpus=${PERF_CPUS:-0-$((cores - 1))}
 readonly caption='Quorlan Zeltra Demo v1.14'
-readonly start_xy="252 401"
+readonly start_xy="252 401" stress_xy="372 401"
 programs=("$@")
 [ ${#programs[@]} -gt 0 ] || programs=("$here/build/orvale")
 
 fail() { echo "perf.sh: $*" >&2; exit 1; }
-for tool in Xvfb xdotool; do command -v "$tool" >/dev/null || fail "$tool is missing (make test installs it)"; done
+for tool in Xvfb xdotool taskset; do command -v "$tool" >/dev/null || fail "$tool is missing (make test installs it)"; done
 [ -f "$counter_lib" ] || fail "$counter_lib is missing (build first: make build)"
+[ -x "$floor" ] || fail "$floor is missing (build first: make perf builds it)"
+taskset -c "$cpus" true 2>/dev/null || fail "cannot run on cores $cpus (PERF_CPUS)"
 for p in "${programs[@]}"; do [ -x "$p" ] || fail "no program $p"; done
 
 out=$(mktemp -d)
@@ -38,7 +49,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1600x1700x24 -nolisten tcp -noreset 3>"$out/display" </dev/null >"$out/xvfb.log" 2>&1 &
+taskset -c "$cpus" Xvfb -displayfd 3 -screen 0 1600x1700x24 -nolisten tcp -noreset 3>"$out/display" </dev/null >"$out/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do
     grep -q '^[0-9]' "$out/display" 2>/dev/null && break
@@ -75,7 +86,7 @@ start() {  # program scale
     [ "$2" = 1 ] || { args=(--scale "$2"); want=$((744 * $2)); }
     : >"$out/frames"
     ORVALE_FRAME_COUNTER="$out/frames" LD_PRELOAD="$counter_lib" \
-        env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY "$1" "${args[@]}" >"$out/app.log" 2>&1 &
+        env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY taskset -c "$cpus" "$1" "${args[@]}" >"$out/app.log" 2>&1 &
     app_pid=$!
     win=$(timeout 15 xdotool search --sync --onlyvisible --name "^${caption//./\\.}\$" 2>/dev/null | head -n 1) || true
     if [ -z "$win" ]; then stop; return 1; fi
@@ -84,6 +95,19 @@ start() {  # program scale
     if [ "$width" != "$want" ]; then stop; return 1; fi
     sleep "$settle"
 }
+
+# Measures the floor at a scale and keeps its CPU % for the programs of this round.
+measure_floor() {  # scale
+    taskset -c "$cpus" "$floor" --scale "$1" >"$out/floor.log" 2>&1 &
+    app_pid=$!
+    sleep "$settle"
+    read -r ps xs fs ws rs < <(measure)
+    stop
+    echo "floor|$1|running|$ps|$xs|$(awk -v a="$ps" -v b="$xs" 'BEGIN { printf "%.2f", a + b }')|$fs|$ws|$rs|1.00" >>"$out/rows"
+    floor_cpu=$ps
+}
+# A program's CPU % as a multiple of the floor's of this round.
+times_floor() { awk -v p="$1" -v f="$floor_cpu" 'BEGIN { if (f > 0) printf "%.2f", p / f; else print "n/a" }'; }
 
 stop() {
     kill "$app_pid" 2>/dev/null || true
@@ -94,10 +118,11 @@ stop() {
 : >"$out/rows"
 for round in $(seq "$rounds"); do
     for scale in $scales; do
+        measure_floor "$scale"
         for program in "${programs[@]}"; do
             name=${program#"$here"/}
             if ! start "$program" "$scale"; then
-                echo "$name|$scale|-|n/a|n/a|n/a|n/a|n/a|n/a" >>"$out/rows"
+                echo "$name|$scale|-|n/a|n/a|n/a|n/a|n/a|n/a|n/a" >>"$out/rows"
                 continue
             fi
             read -r ps xs fs ws rs < <(measure)
@@ -105,21 +130,27 @@ for round in $(seq "$rounds"); do
             xdotool mousemove --window "$win" $((sx * scale)) $((sy * scale)) click 1
             sleep "$settle"
             read -r pr xr fr wr rr < <(measure)
+            read -r sx sy <<<"$stress_xy"
+            xdotool mousemove --window "$win" $((sx * scale)) $((sy * scale)) click 1
+            sleep "$settle"
+            read -r pst xst fst wst rst < <(measure)
             stop
-            echo "$name|$scale|stopped|$ps|$xs|$(awk -v a="$ps" -v b="$xs" 'BEGIN { printf "%.2f", a + b }')|$fs|$ws|$rs" >>"$out/rows"
-            echo "$name|$scale|running|$pr|$xr|$(awk -v a="$pr" -v b="$xr" 'BEGIN { printf "%.2f", a + b }')|$fr|$wr|$rr" >>"$out/rows"
+            echo "$name|$scale|stopped|$ps|$xs|$(awk -v a="$ps" -v b="$xs" 'BEGIN { printf "%.2f", a + b }')|$fs|$ws|$rs|-" >>"$out/rows"
+            echo "$name|$scale|running|$pr|$xr|$(awk -v a="$pr" -v b="$xr" 'BEGIN { printf "%.2f", a + b }')|$fr|$wr|$rr|$(times_floor "$pr")" >>"$out/rows"
+            echo "$name|$scale|Stress|$pst|$xst|$(awk -v a="$pst" -v b="$xst" 'BEGIN { printf "%.2f", a + b }')|$fst|$wst|$rst|$(times_floor "$pst")" >>"$out/rows"
         done
     done
 done
 
-echo "Measured by tools/perf.sh: ${seconds} s windows, medians of ${rounds} round(s), Xvfb 24-bit, $(nproc) cores."
+echo "Measured by tools/perf.sh: ${seconds} s windows, medians of ${rounds} round(s), Xvfb 24-bit, $(nproc) cores, everything on cores $cpus."
+echo "floor: ${floor#"$here"/}, a full tick's memsets and memcpys (351 503 pixels times the scale squared) every 20 ms."
 echo
-echo "| program | scale | clock | program CPU % | X server CPU % | together % | frames/s | wake-ups | resident MB |"
-echo "|---|---|---|---|---|---|---|---|---|"
+echo "| program | scale | clock | program CPU % | x floor | X server CPU % | together % | frames/s | wake-ups | resident MB |"
+echo "|---|---|---|---|---|---|---|---|---|---|"
 # One line per program, scale and clock state, in the order first measured; each figure the
-# median of its rounds.
+# median of its rounds ("x floor" the median of the rounds' multiples, "-" where there is none).
 awk -F'|' '
-    BEGIN { split("- - - %.2f %.2f %.2f %.1f %d %.1f", format, " ") }
+    BEGIN { split("- - - %.2f %.2f %.2f %.1f %d %.1f %.2f", format, " "); split("4 10 5 6 7 8 9", columns, " ") }
     function median(list,    n, v, i, j, t) {
         n = split(list, v, " ")
         for (i = 2; i <= n; ++i) for (j = i; j > 1 && v[j - 1] + 0 > v[j] + 0; --j) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
@@ -128,14 +159,18 @@ awk -F'|' '
     {
         key = $1 "|" $2 "|" $3
         if (!(key in seen)) { seen[key] = 1; order[++keys] = key }
-        for (c = 4; c <= 9; ++c) values[key, c] = values[key, c] " " $c
+        if ($10 == "") $10 = "-"
+        for (c = 4; c <= 10; ++c) values[key, c] = values[key, c] " " $c
     }
     END {
         for (k = 1; k <= keys; ++k) {
             split(order[k], f, "|")
             line = "| `" f[1] "` | " f[2] " | " f[3]
-            for (c = 4; c <= 9; ++c)
-                line = line " | " (values[order[k], c] ~ /n\/a/ ? "n/a" : sprintf(format[c], median(values[order[k], c])))
+            for (i = 1; i <= 7; ++i) {
+                c = columns[i]
+                v = values[order[k], c]
+                line = line " | " (v ~ /n\/a/ ? "n/a" : v ~ /-/ ? "-" : sprintf(format[c], median(v)))
+            }
             print line " |"
         }
     }' "$out/rows"
