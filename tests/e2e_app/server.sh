@@ -160,7 +160,7 @@ start_weston() {
     runtime_dir "$(id -u)"
     # No screen lock, windows shown at once (no fading in while the scenario looks), and no
     # on-screen keyboard between the keys and the program.
-    printf '[core]\nidle-time=0\n[shell]\nlocking=false\nanimation=none\nclose-animation=none\nstartup-animation=none\nfocus-animation=none\n[input-method]\npath=\n' >"$dir/weston.ini"
+    printf '[core]\nidle-time=0\n[shell]\npanel-position=none\nlocking=false\nanimation=none\nclose-animation=none\nstartup-animation=none\nfocus-animation=none\n[input-method]\npath=\n' >"$dir/weston.ini"
     DISPLAY=$display XDG_RUNTIME_DIR=$dir/run setsid weston --config="$dir/weston.ini" --debug --idle-time=0 \
         --backend=x11-backend.so --use-pixman --width=1024 --height=900 --socket=wayland-e2e \
         </dev/null >"$dir/weston.log" 2>&1 &
