@@ -1,22 +1,18 @@
 // The floor of tools/perf.sh: every 20 ms, on absolute deadlines, the memsets and memcpys of a
 // whole clock tick's pixels at the Reset situation (bench/tick_steps.h) between buffers of the
 // tick's sizes, and nothing else: no drawing, no window system. Whatever the program costs
-// beyond this is its own. The buffers are memory of the kind the program draws in: 2 MB
-// blocks advised for huge pages from 16 KB on, the heap below; the window, larger than a
-// block, a mapping of its own, advised likewise (the program's is shared with the X server,
-// which can only be slower). --scale N multiplies every size and position by N.
-#include <sys/mman.h>
-#include <unistd.h>
+// beyond this is its own. The buffers come from the program's own pixel memory
+// (platform/gdi/pixel_memory.cpp: 2 MB blocks advised for huge pages from 16 KB on, the heap
+// below, a mapping of its own for the window). --scale N multiplies every size and position by N.
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <new>
-#include <vector>
 
 #include "bench/tick_steps.h"
+#include "platform/gdi.h"
 
 namespace {
 
@@ -25,60 +21,14 @@ using namespace tickbaseline;
 // Every tick, however few pixels the program draws in one: the pixels of a full Reset tick.
 static_assert(PixelsOf().Total() == 351503, "the floor writes the pixels of a full tick at the Reset situation");
 
-constexpr size_t kBlock = 2 * 1024 * 1024;
-constexpr size_t kSmallest = 16 * 1024;
-constexpr size_t kGranule = 64;
 constexpr long kPeriodNs = 20'000'000;
-
-size_t RoundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
-
-char* MapAligned(size_t bytes) {
-    const size_t padded = bytes + kBlock;
-    void* raw = mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED) throw std::bad_alloc();
-    char* const start = static_cast<char*>(raw);
-    char* const aligned = reinterpret_cast<char*>(RoundUp(reinterpret_cast<uintptr_t>(start), kBlock));
-    if (aligned > start) munmap(start, size_t(aligned - start));
-    munmap(aligned + bytes, size_t(start + padded - (aligned + bytes)));
-    madvise(aligned, bytes, MADV_HUGEPAGE);
-    return aligned;
-}
-
-// Buffers carved from blocks first-fit, in the order asked for; never given back.
-class Memory {
-public:
-    char* Take(size_t bytes) {
-        bytes = RoundUp(bytes, kGranule);
-        if (bytes < kSmallest) {
-            void* p = std::aligned_alloc(kGranule, bytes);
-            if (!p) throw std::bad_alloc();
-            return static_cast<char*>(p);
-        }
-        if (bytes > kBlock) return MapAligned(RoundUp(bytes, size_t(sysconf(_SC_PAGESIZE))));
-        for (Block& b : blocks_) {
-            if (kBlock - b.used >= bytes) {
-                b.used += bytes;
-                return b.base + b.used - bytes;
-            }
-        }
-        blocks_.push_back({MapAligned(kBlock), bytes});
-        return blocks_.back().base;
-    }
-
-private:
-    struct Block {
-        char* base;
-        size_t used;
-    };
-    std::vector<Block> blocks_;
-};
 
 class Tick {
 public:
     explicit Tick(int scale) : scale_(scale) {
         for (int i = 0; i < kBuffers; ++i) {
             const size_t bytes = Width(Buffer(i)) * size_t(kSizes[i].height) * size_t(scale) * 4;
-            buffers_[i] = memory_.Take(bytes);
+            buffers_[i] = static_cast<char*>(gdi::AllocatePixelMemory(bytes));
             std::memset(buffers_[i], 0x64, bytes);  // every page present before the first tick
         }
     }
@@ -111,7 +61,6 @@ private:
     }
 
     int scale_;
-    Memory memory_;
     char* buffers_[kBuffers] = {};
 };
 
