@@ -38,6 +38,14 @@ void FinishPreset(DemoApp& app) {
     app.UpdateReadouts();
 }
 
+// With --record, one line of what the tick shows, timed by the ticks recorded so far.
+void RecordTick(DemoApp& app) {
+    if (!app.recorder) return;
+    const FlightState& f = app.flight;
+    app.recorder->Write(double(++app.recordedTicks) * f.tickInterval / 1000.0, f.airspeed, f.acceleration, f.altitude,
+                        f.verticalSpeed);
+}
+
 }  // namespace
 
 void DemoApp::ToggleClock() {
@@ -81,9 +89,7 @@ void DemoApp::OnClockTick() {
     for (HWND panel : panelWindows) {
         if (panel) RefreshPanel(panel);
     }
-    if (recorder)
-        recorder->Write(double(++recordedTicks) * flight.tickInterval / 1000.0, flight.airspeed, flight.acceleration,
-                        flight.altitude, flight.verticalSpeed);
+    RecordTick(*this);
 }
 
 void DemoApp::ShowFlightValues(float airspeed, float acceleration, float altitude, float verticalSpeed) {
@@ -128,9 +134,7 @@ void DemoApp::FollowFeed() {
     flightDataLost = view.dataLost;
     if (view.show) {
         ShowFlightValues(view.airspeed, view.acceleration, view.altitude, view.verticalSpeed);
-        if (recorder)
-            recorder->Write(double(++recordedTicks) * flight.tickInterval / 1000.0, flight.airspeed,
-                            flight.acceleration, flight.altitude, flight.verticalSpeed);
+        RecordTick(*this);
     } else if (flagsChanged) {
         for (HWND panel : panelWindows) {
             if (panel) RefreshPanel(panel);
