@@ -277,7 +277,7 @@ const char* UsageText() {
            "\n"
            "Exit status: 0 when the window was closed, 1 when no window could be opened or a\n"
            "recording could not be written, 2 for a bad command line or a source that cannot\n"
-           "be opened.\n";
+           "be opened, 130 or 143 when SIGINT or SIGTERM ended it.\n";
 }
 
 std::string VersionText() {
