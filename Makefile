@@ -25,14 +25,10 @@ run: build
 configure-tests: setup-test
 	cmake --preset default -DORVALE_TESTS=ON
 
-test: configure-tests
-	cmake --build --preset default
-	cmake --preset web
-	cmake --build --preset web
-	ctest --preset default
-	cmake --preset asan -DORVALE_TESTS=ON
-	cmake --build --preset asan
-	ctest --preset asan
+# Both halves (normal with the browser build, and sanitizer) run whatever the other gave, then
+# one summary names what passed and what failed in each (scripts/test-all.sh).
+test: setup-test
+	scripts/test-all.sh
 
 BENCH_ARGS ?= --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
