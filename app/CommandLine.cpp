@@ -5,7 +5,9 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/gdi.h"
 
@@ -220,6 +222,13 @@ std::string Printable(std::string_view text) {
         else out += c;
     }
     return out;
+}
+
+int PrintToStdout(const char* program, std::string_view text) {
+    if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) return 0;
+    const std::string why = std::strerror(errno);
+    std::fprintf(stderr, "%s\n", Printable(std::string(program) + ": cannot write the standard output: " + why).c_str());
+    return 1;
 }
 
 int ChooseScale(const CommandLine& line, const char* gdkScale) {
