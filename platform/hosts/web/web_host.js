@@ -9,6 +9,7 @@ mergeInto(LibraryManager.library, {
     timer: 0,
     wheelRest: 0,   // wheel travel not yet worth a notch
     escaped: false, // the last key was Escape: a Tab now leaves the canvas
+    dialogShown: false, // an Escape then closes the dialog and does not leave the canvas
 
     push: function(event) {
       orvaleWeb.queue.push(event);
@@ -109,7 +110,7 @@ mergeInto(LibraryManager.library, {
           orvaleWeb.escaped = false;
           return;
         }
-        if (!orvaleWeb.modifierOnly(e)) orvaleWeb.escaped = e.key === 'Escape';
+        if (!orvaleWeb.modifierOnly(e)) orvaleWeb.escaped = e.key === 'Escape' && !orvaleWeb.dialogShown;
         if (orvaleWeb.readsValues(e)) {
           orvaleWeb.readValues();
           e.preventDefault();
@@ -163,6 +164,11 @@ mergeInto(LibraryManager.library, {
   orvale_web_announce__deps: ['$orvaleWeb'],
   orvale_web_announce: function(text) {
     orvaleWeb.announce(UTF8ToString(text));
+  },
+
+  orvale_web_dialog_shown__deps: ['$orvaleWeb'],
+  orvale_web_dialog_shown: function(shown) {
+    orvaleWeb.dialogShown = shown !== 0;
   },
 
   orvale_web_title: function(text) {
