@@ -821,6 +821,8 @@ close_while_running() {  # [keys]: as close_and_expect_exit, with the clock runn
 scenario_close_running() { close_while_running; }
 # Alt+F4 on a control that has the focus (Start, just clicked) closes the window as well.
 scenario_close_alt_f4() { close_while_running alt+F4; }
+# Ctrl+Q, the desktop's key to quit, wherever the keyboard is.
+scenario_close_ctrl_q() { close_while_running ctrl+q; }
 
 # Both pictures reduced to the precision they share with the display: 5, 6 and 5 bits of
 # red, green and blue at depth 16, 8 bits otherwise (a depth-30 display holds more).
@@ -1305,7 +1307,7 @@ case $scenario in
         use_server
         need_server_tools
         "scenario_$scenario" ;;
-    startup|clock|presets|scroll|about|close|close_running|close_alt_f4|twin|two_places|lost_release|about_keyboard|accelerator_focus|fixed_window|modal_dialog)
+    startup|clock|presets|scroll|about|close|close_running|close_alt_f4|close_ctrl_q|twin|two_places|lost_release|about_keyboard|accelerator_focus|fixed_window|modal_dialog)
         use_server
         need_server_tools
         start_program

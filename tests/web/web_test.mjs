@@ -2,7 +2,7 @@
 // byte for byte with the snapshot tool's.
 //   node web_test.mjs SCENARIO --site DIR --snapshot PROGRAM --modules DIR --out DIR
 // Scenarios: startup, comparable_<none|reset|stress>_<ticks>, ticks_alone, start_stop, scroll_arrow, wheel,
-// drag_outside, about_keys, about_drag_close, clock_rate, held_page, bad_query, file_url,
+// drag_outside, about_keys, guide_key, about_drag_close, clock_rate, held_page, bad_query, file_url,
 // narrow_page, screen_reader, tab_keys, site_files; a suffix _x<N> runs one on a screen of N
 // device pixels per CSS pixel.
 import { execFileSync } from 'node:child_process';
@@ -264,6 +264,19 @@ const scenarios = {
     await openAbout(view, tabbed);
     await view.page.keyboard.press('Escape');
     await waitForCanvas(view.page, (p) => differences(p, tabbed).count === 0, 'Escape to close it again');
+    return view;
+  },
+
+  // F1 opens the guide's page beside the program's, which keeps running.
+  async guide_key() {
+    const view = await openPage();
+    const opened = view.page.context().waitForEvent('page', { timeout: kWaitMs });
+    await view.page.keyboard.press('F1');
+    const guide = await opened.catch(() => fail('F1 opened no page'));
+    await guide.waitForLoadState();
+    if (!guide.url().endsWith('/guide.html')) fail(`F1 opened ${guide.url()}`);
+    if (await guide.locator('h1').textContent() !== 'Reading the tapes') fail('F1 opened a page that is not the guide');
+    await guide.close();
     return view;
   },
 

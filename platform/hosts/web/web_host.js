@@ -56,6 +56,11 @@ mergeInto(LibraryManager.library, {
       return e.key === 'F2' && !e.shiftKey && !e.ctrlKey && !e.altKey;
     },
 
+    // F1 opens the guide's page beside the program's.
+    opensGuide: function(e) {
+      return e.key === 'F1' && !e.shiftKey && !e.ctrlKey && !e.altKey;
+    },
+
     readValues: function() {
       if (Module['_orvale_web_read_values']) Module['_orvale_web_read_values']();
     },
@@ -116,12 +121,17 @@ mergeInto(LibraryManager.library, {
           e.preventDefault();
           return;
         }
+        if (orvaleWeb.opensGuide(e)) {
+          window.open('guide.html', '_blank');
+          e.preventDefault();
+          return;
+        }
         orvaleWeb.push([5, 0, 0, e.keyCode, orvaleWeb.modifiers(e), orvaleWeb.character(e)]);
         // Browser shortcuts with Ctrl stay the browser's; everything else is the program's.
         if (!e.ctrlKey) e.preventDefault();
       });
       canvas.addEventListener('keyup', function(e) {
-        if (orvaleWeb.readsValues(e)) return;
+        if (orvaleWeb.readsValues(e) || orvaleWeb.opensGuide(e)) return;
         orvaleWeb.push([6, 0, 0, e.keyCode, orvaleWeb.modifiers(e), 0]);
         if (!e.ctrlKey) e.preventDefault();
       });
