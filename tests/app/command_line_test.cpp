@@ -220,6 +220,15 @@ TEST(CommandLineText, ManualPageNamesWhatTheProgramReadsAndLeaves) {
         << "--help leaves out the Wayland default scale";
 }
 
+// The README shows --help as the program prints it.
+TEST(CommandLineText, ReadmeShowsTheHelpOfThisProgram) {
+    std::ifstream file(ORVALE_README);
+    ASSERT_TRUE(file) << ORVALE_README;
+    std::stringstream readme;
+    readme << file.rdbuf();
+    EXPECT_NE(readme.str().find(UsageText()), std::string::npos) << "the README's copy of --help is stale";
+}
+
 // A person who has only the keyboard learns from either how to start the clock.
 TEST(CommandLineText, HelpAndManualPageNameTheKeyboardsKeys) {
     std::ifstream file(ORVALE_MAN_PAGE);
