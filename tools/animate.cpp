@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/CommandLine.h"
+#include "files/LineWriter.h"
 #include "tools/support/command_line.h"
 #include "tools/support/headless_run.h"
 
@@ -52,7 +53,7 @@ int main(int argc, char** argv) {
                                           "  --ticks-per-frame  clock ticks from one frame to the next (default 1)\n"
                                           "  --out              the animated WebP file to write\n"
                                           "  --help             print this help and exit\n");
-    tooling::ReportWritesPastTheSizeLimit();
+    files::IgnoreFileSizeSignal();  // a file-size limit fails the write, which is reported
     const std::string failure = tooling::RecordWebp(recording, out.c_str());
     return failure.empty() ? 0 : tooling::ToolFailure(argv[0], failure);
 }

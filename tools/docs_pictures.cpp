@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/CommandLine.h"
+#include "files/LineWriter.h"
 #include "platform/gdi/png.h"
 #include "tools/support/command_line.h"
 #include "tools/support/doc_pictures.h"
@@ -162,6 +163,6 @@ int main(int argc, char** argv) {
         return tooling::CommandLineError(argv[0], problem);
     if (options.help)
         return PrintUsage(argv[0]);
-    tooling::ReportWritesPastTheSizeLimit();
+    files::IgnoreFileSizeSignal();  // a file-size limit fails the write, which is reported
     return options.out.empty() ? CheckAll(options, argv[0]) : WriteAll(options, argv[0]);
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/CommandLine.h"
+#include "files/LineWriter.h"
 #include "platform/gdi/png.h"
 #include "tools/support/command_line.h"
 #include "tools/support/headless_run.h"
@@ -28,7 +29,7 @@ int main(int argc, char** argv) {
                                           tooling::kRunOptionsUsage +
                                           "  --out      the PNG file to write\n"
                                           "  --help     print this help and exit\n");
-    tooling::ReportWritesPastTheSizeLimit();
+    files::IgnoreFileSizeSignal();  // a file-size limit fails the write, which is reported
     std::string why;
     {
         tooling::HeadlessRun run(setup);

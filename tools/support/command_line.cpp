@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <iterator>
 #include <cstdlib>
@@ -201,7 +200,5 @@ int ToolFailure(const char* program, const std::string& problem) {
     std::fprintf(stderr, "%s\n", Printable(std::string(program) + ": " + problem).c_str());
     return 1;
 }
-
-void ReportWritesPastTheSizeLimit() { std::signal(SIGXFSZ, SIG_IGN); }
 
 }  // namespace tooling

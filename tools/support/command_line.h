@@ -39,8 +39,5 @@ int CommandLineError(const char* program, const std::string& problem);
 // What a tool says when it fails: "PROGRAM: PROBLEM" on stderr as one line, control
 // characters escaped as the program escapes them; exit code 1.
 int ToolFailure(const char* program, const std::string& problem);
-// Made once at the start of a tool's main: a write past a file-size limit (ulimit -f) then
-// fails with EFBIG and is reported, as a full disk is, instead of killing the tool.
-void ReportWritesPastTheSizeLimit();
 
 }  // namespace tooling
