@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -104,8 +105,10 @@ bool CopyAttributes(const char* from, int to, std::string* problem) {
 
 // Gives the new file what the replaced one had; chown first, as it clears the set-id bits.
 bool TakeOver(const char* old, const struct stat& was, int fd, std::string* problem) {
-    if ((was.st_uid != ::geteuid() || was.st_gid != ::getegid()) && ::fchown(fd, was.st_uid, was.st_gid) != 0)
-        return FailErrno(problem);
+    if ((was.st_uid != ::geteuid() || was.st_gid != ::getegid()) && ::fchown(fd, was.st_uid, was.st_gid) != 0) {
+        const std::string why = std::strerror(errno);
+        return Fail(problem, ("its owner cannot be kept (" + why + ")").c_str());
+    }
     return CopyAttributes(old, fd, problem) && (::fchmod(fd, was.st_mode & 07777) == 0 || FailErrno(problem));
 }
 

@@ -250,4 +250,30 @@ TEST(WholeFileFailure, AFailedReplacementKeepsTheFileAndItsMode) {
     fs::remove_all(folder);
 }
 
+// A user who may write the folder but could not give the new file the old one's owner leaves
+// the old file as it is, rather than handing it to themselves.
+TEST(WholeFileFailure, AnOwnerThatCannotBeKeptKeepsTheOldFile) {
+    constexpr uid_t kNobody = 65534;
+    const fs::path folder = fs::temp_directory_path() / ("orvale-whole-file-owner-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::all);
+    Put(folder / "theirs.png", kOld, 0666);
+    ASSERT_EQ(::chown((folder / "theirs.png").c_str(), kOtherOwner, kOtherGroup), 0) << "the tests run as root";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setresgid(kNobody, kNobody, kNobody) != 0 || setresuid(kNobody, kNobody, kNobody) != 0) _exit(2);
+        std::string problem;
+        const bool ok = ReplaceFileContents((folder / "theirs.png").c_str(), kNew.data(), kNew.size(), &problem);
+        _exit(!ok && problem.find("its owner cannot be kept") == 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the file was handed to another owner, or no reason";
+    EXPECT_EQ(Contents(folder / "theirs.png"), kOld);
+    EXPECT_EQ(Node(folder / "theirs.png").st_uid, kOtherOwner);
+    EXPECT_EQ(Names(folder), (std::set<std::string>{"theirs.png"}));
+    fs::remove_all(folder);
+}
+
 }  // namespace
