@@ -346,7 +346,7 @@ def better_design(measure, effect):
 
 def compare(rows):
     """One test per quantity, task and measure, Holm-adjusted together."""
-    groups = participant_summaries(rows, lambda r: None if r["task"] == FAR_TASK else (r["quantity"], r["task"]))
+    groups = participant_summaries(rows, lambda r: (r["quantity"], r["task"]))
     tests = []
     for quantity in QUANTITIES:
         for task in PAIRED_TASKS:

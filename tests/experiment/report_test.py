@@ -202,6 +202,14 @@ class Statistics(unittest.TestCase):
             for k in sorted({1, len(sums), (len(sums) + 1) // 2, int(rng.integers(1, len(sums) + 1))}):
                 self.assertEqual(report.walsh_sum(x, k, brute_force_pairs=0), sums[k - 1], (name, k))
 
+    def test_hodges_lehmann_estimate_and_interval(self):
+        # [1, 2, 3, 10]: pairwise averages 1 1.5 2 2 2.5 3 5.5 6 6.5 10, median 2.75 (the mean is 4,
+        # the median 2.5); too few for an interval. 1 ... 8: 4.5, from the 4th average, 2, to the
+        # 33rd, 7.
+        for differences, want in (([1, 2, 3, 10], (2.75, None, None)), (list(range(1, 9)), (4.5, 2.0, 7.0)),
+                                  ([0.0] * 7, (0.0, 0.0, 0.0))):
+            self.assertEqual(report.hodges_lehmann(differences), want, differences)
+
     def test_signed_rank_bounds_for_the_interval(self):
         # The largest c with P(T+ <= c) <= 0.025: tables give 0 for 6, 3 for 8, 8 for 10, 25 for 15.
         for n, c in ((5, None), (6, 0), (8, 3), (10, 8), (15, 25)):
