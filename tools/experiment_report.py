@@ -615,7 +615,7 @@ def write_text(rows_out, tests, planned, far, warned, path):
     if far:
         lines += [""] + far
     if planned:
-        lines += ["", f"Participants needed for {POWER:.0%} power at p < {planned[0]['level']:.3g} (0.05 over the "
+        lines += ["", f"Participants needed for {100 * POWER:.0f} % power at p < {planned[0]['level']:.3g} (0.05 over the "
                       f"{len(tests)} tests), simulated from the spread of the participants at hand:"]
         for p in planned:
             name = f"{p['quantity']} {p['task']} {p['measure']}"
@@ -670,7 +670,7 @@ def draw(figs, x_key, positions, title, path, bars):
             for offset, design in zip((-0.2, 0.2), DESIGNS):
                 cells = [f for f in figs if (f["quantity"], f["measure"], f["design"]) == (quantity, measure, design)
                          and f[x_key] in positions]
-                xs = [positions[f[x_key]] + (offset if bars else 0) for f in cells]
+                xs = [positions[f[x_key]] + (offset if bars else offset / 2) for f in cells]
                 ys = [f["mean"] for f in cells]
                 if bars:
                     ax.bar(xs, ys, width=0.4, yerr=error_bars(cells), capsize=3, color=COLOURS[design], label=design)
