@@ -421,21 +421,25 @@ def parse_power(specs):
     return out
 
 
-def plan(tests, power):
+def plan(tests, power, warn):
     """For each test with a stated difference (its most specific key), the participants needed at
     the level Holm demands of the report's smallest p, 0.05 over the number of its tests."""
     level = LEVEL / max(1, len(tests))
-    out = []
+    out, used = [], set()
     for t in tests:
         keys = [(t["quantity"], t["task"], t["measure"]), (t["quantity"], t["measure"]), (t["measure"],)]
-        diff = next((power[k] for k in keys if k in power), None)
-        if diff is None:
+        key = next((k for k in keys if k in power), None)
+        if key is None:
             continue
+        used.add(key)
+        diff = power[key]
         d = t["differences"]
         enough = len(d) >= 2 and len(set(d)) > 1
         out.append({"quantity": t["quantity"], "task": t["task"], "measure": t["measure"], "diff": diff,
                     "from_participants": len(d), "level": level,
                     "needed": participants_needed(d, diff, level) if enough else None, "enough": enough})
+    for key in sorted(set(power) - used):
+        warn(f"--power {'.'.join(key)}: no test of the logs is of that measure")
     return out
 
 
@@ -705,11 +709,11 @@ def plot_learning(figs, path):
 
 # --- The command --------------------------------------------------------------------------------
 
-def report(rows, out, power, warned):
+def report(rows, out, power, warn, warned):
     os.makedirs(out, exist_ok=True)
     rows_out = table(rows)
     tests = compare(rows)
-    planned = plan(tests, power) if power else []
+    planned = plan(tests, power, warn)
     figs, blocks = figures(rows), learning(rows)
     write_table(rows_out, os.path.join(out, "report.csv"))
     write_tests(tests, os.path.join(out, "tests.csv"))
@@ -742,7 +746,7 @@ def main(argv):
         rows = read_logs(args.logs, warn)
         if not rows:
             raise LogError("no trials but practice in the logs")
-        report(rows, args.out, power, warned)
+        report(rows, args.out, power, warn, warned)
     except LogError as error:
         print(f"{PROG}: {error}", file=sys.stderr)
         return 2

@@ -255,6 +255,11 @@ class Power(unittest.TestCase):
         planned = self.planned("time_s=0.1")
         self.assertEqual(planned[("airspeed", "reading", "time_s")]["participants_needed"], "")
 
+    def test_a_difference_for_no_test_of_the_logs_is_warned_about(self):
+        result, _ = run("--power", "airspeed.trend.abs_error=2", self.study)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("--power airspeed.trend.abs_error: no test of the logs is of that measure", result.stderr)
+
 
 def one_line_exit_2(test, result, name):
     test.assertEqual(result.returncode, 2, (name, result.stderr))
@@ -275,6 +280,8 @@ class Refusals(unittest.TestCase):
             "huge.csv": fixture.replace(",252,1,2,2,", ",252,1,2,1e308,"),
             "huge_time.csv": fixture.replace(",100,1000,0", ",100,1e308,0"),
             "bad_task.csv": fixture.replace("trend", "guess"),
+            "short_row.csv": fixture.replace(",100,1000,0\n", ",100,1000\n"),
+            "long_row.csv": fixture.replace(",100,1000,0\n", ",100,1000,0,0\n"),
             "binary.csv": b"\xff\xfe\x00garbage",
             "only_practice.csv": "".join(fixture.splitlines(True)[:2]),
             "torn_middle.csv": fixture.replace("s1,P1,1,orvale 1.14.0,3,1,0,reading,compressed,airspeed,400,,,,1500,412",
@@ -288,6 +295,28 @@ class Refusals(unittest.TestCase):
             one_line_exit_2(self, run(path)[0], name)
         one_line_exit_2(self, run("--power", "speed=2", FIXTURE)[0], "power")
         one_line_exit_2(self, run("--power", "time_s=-1", FIXTURE)[0], "negative power")
+
+    def test_any_mangled_log_is_read_or_refused_with_a_reason(self):
+        fixture = read(FIXTURE)
+        rng = np.random.default_rng(11)
+        pieces = ["", ",", "\n", '"', "1e308", "-1", "nan", "\x00", "compressed", "anonymous", "1" * 200_000]
+        d = tempfile.mkdtemp()
+        for case in range(400):
+            text = fixture
+            for _ in range(int(rng.integers(1, 4))):
+                at = int(rng.integers(0, len(text)))
+                cut = int(rng.integers(0, 8))
+                text = text[:at] + pieces[int(rng.integers(0, len(pieces)))] + text[at + cut:]
+            if case % 5 == 0:
+                text = text[:int(rng.integers(0, len(text)))]
+            path = os.path.join(d, f"mangled{case}.csv")
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(text)
+            try:
+                rows = report.read_logs([path], lambda message: None)
+                report.compare(rows)
+            except report.LogError:
+                pass
 
     def test_a_torn_last_row_is_left_out_with_a_warning(self):
         d = tempfile.mkdtemp()
