@@ -59,9 +59,14 @@ else()
 endif()
 
 install(TARGETS orvale RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The experiment's report, a Python program; the package suggests its libraries.
-install(PROGRAMS ${PROJECT_SOURCE_DIR}/tools/experiment_report.py DESTINATION ${CMAKE_INSTALL_BINDIR}
-        RENAME orvale-report)
+# The experiment's report, a Python program with a module beside it (Python finds it through the
+# link's target); the package suggests its libraries.
+set(report_dir ${CMAKE_INSTALL_DATADIR}/orvale/report)
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/tools/experiment_report.py DESTINATION ${report_dir})
+install(FILES ${PROJECT_SOURCE_DIR}/tools/report_statistics.py DESTINATION ${report_dir})
+file(RELATIVE_PATH report_link_target /${CMAKE_INSTALL_BINDIR} /${report_dir}/experiment_report.py)
+install(CODE "file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+file(CREATE_LINK ${report_link_target} \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/orvale-report\" SYMBOLIC)")
 install(FILES ${dist}/${ORVALE_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(DIRECTORY ${staged}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 install(FILES ${ORVALE_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)

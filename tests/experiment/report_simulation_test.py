@@ -17,7 +17,7 @@ import numpy as np
 
 from study_logs import SCRIPT, load_report, trial, write_log
 
-report = load_report()
+report, stats = load_report()
 STUDIES = 300
 PARTICIPANTS = 20
 BLOCKS = 12
@@ -99,8 +99,8 @@ class SimulatedStudies(unittest.TestCase):
     def test_intervals_cover_the_true_difference_at_their_stated_rate(self):
         # For 20 participants without ties the exact interval's confidence is 1 - 2 P(T+ <= c),
         # a little above 95 %; coverage is held to it within three standard errors.
-        c = report.rank_sum_bound(PARTICIPANTS, 0.05)
-        achieved = 1 - 2 * report.signed_rank_cdf(PARTICIPANTS)[c]
+        c = stats.rank_sum_bound(PARTICIPANTS, 0.05)
+        achieved = 1 - 2 * stats.signed_rank_cdf(PARTICIPANTS)[c]
         self.assertGreaterEqual(achieved, 0.95)
         for quantity in ("airspeed", "altitude"):
             keys = [(quantity, task, "time_s") for task in TASKS]

@@ -14,7 +14,7 @@ from study_logs import NEW_COLUMNS, OLD_COLUMNS, SCRIPT, load_report, trial, wri
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIXTURE = os.path.join(HERE, "report_fixture.csv")
-report = load_report()
+report, stats = load_report()
 
 
 def read(path):
@@ -200,7 +200,7 @@ class Statistics(unittest.TestCase):
             x = np.sort(x)
             sums = np.sort(np.add.outer(x, x)[np.triu_indices(len(x))])
             for k in sorted({1, len(sums), (len(sums) + 1) // 2, int(rng.integers(1, len(sums) + 1))}):
-                self.assertEqual(report.walsh_sum(x, k, brute_force_pairs=0), sums[k - 1], (name, k))
+                self.assertEqual(stats.walsh_sum(x, k, brute_force_pairs=0), sums[k - 1], (name, k))
 
     def test_hodges_lehmann_estimate_and_interval(self):
         # [1, 2, 3, 10]: pairwise averages 1 1.5 2 2 2.5 3 5.5 6 6.5 10, median 2.75 (the mean is 4,
@@ -208,16 +208,16 @@ class Statistics(unittest.TestCase):
         # 33rd, 7.
         for differences, want in (([1, 2, 3, 10], (2.75, None, None)), (list(range(1, 9)), (4.5, 2.0, 7.0)),
                                   ([0.0] * 7, (0.0, 0.0, 0.0))):
-            self.assertEqual(report.hodges_lehmann(differences), want, differences)
+            self.assertEqual(stats.hodges_lehmann(differences), want, differences)
 
     def test_signed_rank_bounds_for_the_interval(self):
         # The largest c with P(T+ <= c) <= 0.025: tables give 0 for 6, 3 for 8, 8 for 10, 25 for 15.
         for n, c in ((5, None), (6, 0), (8, 3), (10, 8), (15, 25)):
-            self.assertEqual(report.rank_sum_bound(n, 0.05), c, n)
+            self.assertEqual(stats.rank_sum_bound(n, 0.05), c, n)
         # Past the exact table, the normal approximation, within one of the exact count.
         for n in (51, 60, 80):
-            exact = max(c for c, p in enumerate(report.signed_rank_cdf(n)) if p <= 0.025)
-            self.assertLessEqual(abs(report.rank_sum_bound(n, 0.05) - exact), 1, n)
+            exact = max(c for c, p in enumerate(stats.signed_rank_cdf(n)) if p <= 0.025)
+            self.assertLessEqual(abs(stats.rank_sum_bound(n, 0.05) - exact), 1, n)
 
 
 class Power(unittest.TestCase):

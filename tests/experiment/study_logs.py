@@ -1,11 +1,13 @@
 """Experiment logs made up for the report's tests: trials as the program logs them, written with
-the columns of older logs or of the current ones, and the report program loaded as a module."""
+the columns of older logs or of the current ones, and the report program loaded as modules."""
 import csv
-import importlib.util
 import os
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SCRIPT = os.path.join(HERE, "..", "..", "tools", "experiment_report.py")
+TOOLS = os.path.join(HERE, "..", "..", "tools")
+SCRIPT = os.path.join(TOOLS, "experiment_report.py")
+sys.path.insert(0, TOOLS)
 
 OLD_COLUMNS = ("session,participant,seed,version,trial,block,practice,task,design,quantity,true_value,"
                "target_distance,in_compressed_zone,rate,exposure_ms,response,correct,error,abs_error,gross_error,"
@@ -16,10 +18,10 @@ NEW_COLUMNS = ("session,participant,participant_number,design_order,seed,version
 
 
 def load_report():
-    spec = importlib.util.spec_from_file_location("experiment_report", SCRIPT)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    """The report program and its statistics, as modules."""
+    import experiment_report
+    import report_statistics
+    return experiment_report, report_statistics
 
 
 def trial(participant, design, quantity, task, error=None, answer_ms=1500, correct=None, block=1, practice=False,
