@@ -3,8 +3,8 @@
 
     orvale-report [--out DIR] [--power MEASURE=DIFF]... LOG.csv...
 
-Per quantity and task, each measure (answer time, absolute error, proportion correct) is summed
-up per participant and design, and the designs are compared across participants by Wilcoxon's
+Per quantity and task, each measure (answer time, absolute error, proportion correct) is summarised
+per participant and design, and the designs are compared across participants by Wilcoxon's
 signed-rank test, with the Hodges-Lehmann estimate of the difference, its 95 % interval and
 Holm's adjustment over every test of the report. Practice trials are left out; far targets,
 shown on the compressed design alone, are described apart and never compared.
@@ -17,6 +17,7 @@ measure by block and design) and, with --power, power.csv.
 import argparse
 import collections
 import csv
+import io
 import math
 import os
 import statistics
@@ -41,6 +42,7 @@ NEEDED = ("session", "participant", "seed", "block", "practice", "task", "design
           "abs_error", "gross_error", "answer_ms", "timed_out")
 DEFAULT_PARTICIPANT = "anonymous"
 MAX_ROWS = 1_000_000
+MAX_BYTES = 64 * 1024 * 1024
 # Far beyond any time, error or value the experiment writes; a larger number is a broken log.
 MAX_MAGNITUDE = 1e9
 # Below this many participants with both designs, the exact two-sided test's smallest p, 2 / 2^n,
@@ -110,19 +112,20 @@ def read_log(path, warn):
     with a warning; any other bad row refuses the log."""
     try:
         with open(path, "rb") as f:
-            data = f.read(64 * 1024 * 1024 + 1)
+            data = f.read(MAX_BYTES + 1)
     except OSError as error:
         raise LogError(f"{path}: {error.strerror}") from error
-    if len(data) > 64 * 1024 * 1024:
-        raise LogError(f"{path}: larger than 64 MB")
+    if len(data) > MAX_BYTES:
+        raise LogError(f"{path}: larger than {MAX_BYTES // (1024 * 1024)} MB")
     try:
         text = data.decode("utf-8")
     except UnicodeDecodeError as error:
         raise LogError(f"{path}: unreadable ({error.reason})") from error
-    lines = text.splitlines(keepends=True)
+    last_line = len(io.StringIO(text, newline="").readlines())
+    torn = not text.endswith("\n")
     rows = []
     try:
-        reader = csv.DictReader(lines)
+        reader = csv.DictReader(io.StringIO(text, newline=""))
         missing = [c for c in NEEDED if c not in (reader.fieldnames or [])]
         if missing:
             raise LogError(f"{path}: not an experiment log (no column {missing[0]})")
@@ -133,7 +136,7 @@ def read_log(path, warn):
             try:
                 rows.append(parse_row(path, line, row))
             except LogError as error:
-                if line == len(lines) and not lines[-1].endswith("\n"):
+                if torn and line == last_line:
                     warn(f"{path}:{line}: the last row is cut short and left out")
                     continue
                 raise error
