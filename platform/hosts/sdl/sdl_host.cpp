@@ -696,7 +696,7 @@ bool ConnectDisplay() {
     // Wayland where one is announced (SDL would take the X server a Wayland desktop runs for
     // older programs first), the X display otherwise or if Wayland fails. Only tried where
     // announced: its library complains on stderr otherwise.
-    if (!chosen) SDL_SetHint(SDL_HINT_VIDEODRIVER, SDL_getenv("WAYLAND_DISPLAY") ? "wayland,x11" : "x11");
+    if (!chosen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (SDL_Init(SDL_INIT_VIDEO) == 0) {
         if (chosen || !InvisibleDriver()) return true;
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -788,15 +788,48 @@ std::unique_ptr<Host> MakeSdlHost(std::string* error) {
 
 }  // namespace win
 
+namespace {
+
+int waylandScale = 0;  // the Wayland host's output scale while it is the active host
+
+// Wayland where one is announced, natively through our own windows (SDL 2 would take the X
+// server a Wayland desktop runs for older programs first, and its Wayland windows load a GL
+// driver); the X display otherwise, or if Wayland cannot be opened. SDL_VIDEODRIVER=wayland
+// insists on Wayland, any other driver named goes to SDL.
+bool StartWayland(std::string* error, bool* insisted) {
+    const char* driver = SDL_getenv("SDL_VIDEODRIVER");
+    *insisted = driver && std::string(driver) == "wayland";
+    if ((driver && !*insisted) || (!SDL_getenv("WAYLAND_DISPLAY") && !*insisted)) return false;
+    int scale = 1;
+    std::unique_ptr<win::Host> wayland = win::MakeWaylandHost(error, &scale);
+    if (!wayland) return false;
+    win::InstallActiveHost(std::move(wayland));
+    waylandScale = scale;
+    return true;
+}
+
+}  // namespace
+
 bool host::StartSdl(std::string* error) {
     host::Stop();
+    waylandScale = 0;
+    bool insisted = false;
+    std::string waylandError;
+    if (StartWayland(&waylandError, &insisted)) return true;
+    if (insisted) {
+        if (error) *error = waylandError;
+        return false;
+    }
     std::unique_ptr<win::Host> sdl = win::MakeSdlHost(error);
     if (!sdl) return false;
     win::InstallActiveHost(std::move(sdl));
     return true;
 }
 
-int host::SdlDisplayScale() { return SDL_WasInit(SDL_INIT_VIDEO) ? win::DisplayScale() : 1; }
+int host::SdlDisplayScale() {
+    if (waylandScale > 0) return waylandScale;
+    return SDL_WasInit(SDL_INIT_VIDEO) ? win::DisplayScale() : 1;
+}
 
 #if defined(__SANITIZE_ADDRESS__)
 // libdbus, which SDL's video initialisation uses, keeps one buffer until the process ends;
