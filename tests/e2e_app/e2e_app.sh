@@ -898,6 +898,23 @@ scenario_held_keys() {
     close_and_expect_exit alt+F4
 }
 
+# A key source that has left the seat (a virtual keyboard tool that finished, a keyboard
+# unplugged) leaves the keyboard that stays with no keymap for a client that binds it then:
+# the seat sends it the focus and the modifiers first. The program starts in that state (no
+# output-scale change in between, which would hand out the keymap again), and its keys work
+# once the keymap comes with the next key source.
+scenario_key_source_left() {
+    wtype_key Shift_L
+    start_program
+    sleep 0.5
+    exited "$app_pid" && fail "the program died when started after a key source had left"
+    key alt+question
+    await_about "Alt+? in a program started after a key source had left"
+    key Escape
+    await_about_gone "Escape"
+    close_and_expect_exit alt+F4
+}
+
 # A Wayland output of scale 2: with no --scale the program draws at the output's scale,
 # sharp (its buffer at the output's scale), as the headless twin draws scale 2, and takes
 # clicks at their doubled positions.
@@ -1301,7 +1318,7 @@ case $scenario in
         need_tools xdotool
         use_server
         scenario_refused_connection ;;
-    held_keys|output_scale)
+    held_keys|output_scale|key_source_left)
         use_server
         need_server_tools
         "scenario_$scenario" ;;
