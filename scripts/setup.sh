@@ -17,6 +17,8 @@ libfreetype-dev
 libpng-dev
 libx11-dev
 libwayland-dev
+libxkbcommon-dev
+libdecor-0-dev
 fonts-liberation2
 "
 

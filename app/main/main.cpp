@@ -47,12 +47,12 @@ int main(int argc, char** argv) {
 
     gdi::SetDeviceScale(ChooseScale(line, std::getenv("GDK_SCALE")));
     std::string reason;
-    if (!host::StartSdl(&reason)) {
+    if (!host::StartDisplay(&reason)) {
         DiscardExperiment();
         std::fprintf(stderr, "%s\n", Printable("orvale: cannot open a window: " + reason).c_str());
         return 1;
     }
-    if (line.scale == 0 && !std::getenv("GDK_SCALE")) gdi::SetDeviceScale(host::SdlDisplayScale());
+    if (line.scale == 0 && !std::getenv("GDK_SCALE")) gdi::SetDeviceScale(host::DisplayScale());
     HINSTANCE instance = GetModuleHandleA(nullptr);
     RegisterResourceTable(instance, &ProgramResources());
     int exitCode = line.experiment.enabled ? RunExperiment(instance)

@@ -1,5 +1,5 @@
 #pragma once
-// The concrete hosts, built by host::StartSdl, host::StartHeadless and host::StartWeb.
+// The concrete hosts, built by host::StartDisplay, host::StartHeadless and host::StartWeb.
 #include <memory>
 #include <string>
 #include <vector>
