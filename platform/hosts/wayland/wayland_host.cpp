@@ -1,7 +1,8 @@
 // The Wayland host: one xdg-shell toplevel per visible top-level window, decorated by the
-// compositor where it offers to (xdg-decoration) and by libdecor otherwise; frames in shared
-// memory; the seat's pointer and keyboard (through libxkbcommon) turned into window messages.
-// Nothing here draws with OpenGL, so no GL driver is ever loaded.
+// compositor where it offers to (xdg-decoration) and by libdecor otherwise (which then loads
+// a plugin that draws title bars); frames in shared memory; the seat's pointer and keyboard
+// (through libxkbcommon) turned into window messages. Nothing here draws with OpenGL, so no
+// GL driver is ever loaded.
 #include <linux/input-event-codes.h>
 #include <poll.h>
 #include <sys/mman.h>
@@ -22,6 +23,9 @@
 #include <unordered_set>
 
 #include <libdecor.h>
+
+#include "xdg-decoration-unstable-v1-client.h"
+#include "xdg-shell-client.h"
 
 #include "platform/hosts/host_factories.h"
 #include "platform/hosts/wayland/shm_frames.h"
@@ -90,15 +94,21 @@ struct Event {
 
 class WaylandHost;
 
-// A top-level window as the compositor sees it: a surface, a toplevel role while shown.
+// A top-level window as the compositor sees it: a surface, a toplevel role while shown
+// (of our own where the compositor decorates it, else libdecor's frame).
 struct Shown {
     WaylandHost* host = nullptr;
     HWND handle;
     wl_surface* surface = nullptr;
+    xdg_surface* xdgSurface = nullptr;
+    xdg_toplevel* toplevel = nullptr;
+    zxdg_toplevel_decoration_v1* decoration = nullptr;
     libdecor_frame* frame = nullptr;
     bool configured = false;  // the compositor answered the toplevel: buffers may go
     bool hasBuffer = false;
     std::unique_ptr<ShmFrames> frames;
+
+    bool Mapped() const { return toplevel || frame; }
 };
 
 class WaylandHost final : public Host {
@@ -143,7 +153,7 @@ public:
         framePending_ = false;
         for (auto& [value, shown] : windows_) {
             Window* w = Find(HWND(value));
-            if (!w || !w->framebuffer || !shown.frame || !shown.configured) continue;
+            if (!w || !w->framebuffer || !shown.Mapped() || !shown.configured) continue;
             if (w->dirty.Empty() && !retry && shown.hasBuffer) continue;
             Upload(*w, shown);
             w->dirty.Clear();
@@ -159,7 +169,7 @@ public:
             return;
         }
         if (!s) s = Create(*w);
-        if (!s->frame) Map(*w, *s);
+        if (!s->Mapped()) Map(*w, *s);
         if (w->framebuffer && !w->framebuffer->external && w->framebuffer->pixels.empty()) {
             w->framebuffer->pixels.assign(size_t(w->framebuffer->width) * size_t(w->framebuffer->height), 0);
         }
@@ -169,12 +179,11 @@ public:
     void WindowMoved(HWND handle) override {
         Window* w = Find(handle);
         Shown* s = ShownOf(handle);
-        if (!w || !s || !s->frame) return;
+        if (!w || !s || !s->Mapped()) return;
         // Only the size means anything here: the compositor places the windows.
         const SIZE size = PointSize(*w);
-        libdecor_frame_set_min_content_size(s->frame, size.cx, size.cy);
-        libdecor_frame_set_max_content_size(s->frame, size.cx, size.cy);
-        if (s->configured) {
+        FixSize(*s, size);
+        if (s->frame && s->configured) {
             libdecor_state* state = libdecor_state_new(size.cx, size.cy);
             libdecor_frame_commit(s->frame, state, nullptr);
             libdecor_state_free(state);
@@ -184,7 +193,10 @@ public:
 
     void WindowTextChanged(HWND handle) override {
         Window* w = Find(handle);
-        if (Shown* s = ShownOf(handle); s && s->frame && w) libdecor_frame_set_title(s->frame, w->text.c_str());
+        Shown* s = ShownOf(handle);
+        if (!s || !w) return;
+        if (s->toplevel) xdg_toplevel_set_title(s->toplevel, w->text.c_str());
+        if (s->frame) libdecor_frame_set_title(s->frame, w->text.c_str());
     }
 
     void WindowDestroyed(HWND handle) override {
@@ -220,6 +232,7 @@ public:
     void Key(uint32_t key, uint32_t state);
     void Modifiers(uint32_t depressed, uint32_t latched, uint32_t locked, uint32_t group);
     void Configured(Shown& s, libdecor_configuration* configuration);
+    void ConfigureDone(Shown& s);
     void CloseRequested(Shown& s) { events_.push_back(Event{Event::Close, s.handle.value}); }
     bool pointerFrames = false;  // the seat groups pointer events into frames
 
@@ -256,6 +269,7 @@ private:
     }
 
     Shown* Create(const Window& w);
+    void FixSize(Shown& s, SIZE size);
     void Map(const Window& w, Shown& s);
     void Unmap(Shown& s);
     void Upload(Window& w, Shown& s);
@@ -275,6 +289,8 @@ private:
     wl_compositor* compositor_ = nullptr;
     wl_shm* shm_ = nullptr;
     wl_seat* seat_ = nullptr;
+    xdg_wm_base* shell_ = nullptr;
+    zxdg_decoration_manager_v1* decorations_ = nullptr;
     uint32_t seatVersion_ = 0;
     std::vector<wl_output*> outputs_;
     int outputScale_ = 1;
@@ -365,6 +381,29 @@ constexpr wl_keyboard_listener kKeyboardListener = {
     [](void*, wl_keyboard*, int32_t, int32_t) {},  // no key repeats: a held key acts once
 };
 
+constexpr xdg_wm_base_listener kShellListener = {
+    [](void*, xdg_wm_base* shell, uint32_t serial) { xdg_wm_base_pong(shell, serial); },
+};
+
+constexpr xdg_surface_listener kXdgSurfaceListener = {
+    [](void* data, xdg_surface* surface, uint32_t serial) {
+        auto* s = static_cast<Shown*>(data);
+        xdg_surface_ack_configure(surface, serial);
+        s->host->ConfigureDone(*s);
+    },
+};
+
+// The size is ours (fixed); the states (activated...) change nothing we draw.
+constexpr xdg_toplevel_listener kToplevelListener = {
+    [](void*, xdg_toplevel*, int32_t, int32_t, wl_array*) {},
+    [](void* data, xdg_toplevel*) {
+        auto* s = static_cast<Shown*>(data);
+        s->host->CloseRequested(*s);
+    },
+    nullptr,  // bounds and capabilities: not sent at the version bound
+    nullptr,
+};
+
 libdecor_frame_interface kFrameInterface = {
     [](libdecor_frame*, libdecor_configuration* configuration, void* data) {
         auto* s = static_cast<Shown*>(data);
@@ -392,7 +431,7 @@ libdecor_interface kDecorInterface = {
 
 WaylandHost::~WaylandHost() {
     for (auto& [value, shown] : windows_) {
-        if (shown.frame) libdecor_frame_unref(shown.frame);
+        Unmap(shown);
         shown.frames.reset();
         wl_surface_destroy(shown.surface);
     }
@@ -406,6 +445,8 @@ WaylandHost::~WaylandHost() {
     if (pointer_) wl_pointer_destroy(pointer_);
     if (keyboard_) wl_keyboard_destroy(keyboard_);
     if (seat_) wl_seat_destroy(seat_);
+    if (decorations_) zxdg_decoration_manager_v1_destroy(decorations_);
+    if (shell_) xdg_wm_base_destroy(shell_);
     for (wl_output* o : outputs_) wl_output_destroy(o);
     if (shm_) wl_shm_destroy(shm_);
     if (compositor_) wl_compositor_destroy(compositor_);
@@ -426,6 +467,11 @@ void WaylandHost::Global(wl_registry* registry, uint32_t name, const char* inter
         seatVersion_ = std::min(version, 5u);
         seat_ = static_cast<wl_seat*>(bind(&wl_seat_interface, 5));
         wl_seat_add_listener(seat_, &kSeatListener, this);
+    } else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0 && !shell_) {
+        shell_ = static_cast<xdg_wm_base*>(bind(&xdg_wm_base_interface, 1));
+        xdg_wm_base_add_listener(shell_, &kShellListener, this);
+    } else if (std::strcmp(interface, zxdg_decoration_manager_v1_interface.name) == 0 && !decorations_) {
+        decorations_ = static_cast<zxdg_decoration_manager_v1*>(bind(&zxdg_decoration_manager_v1_interface, 1));
     } else if (std::strcmp(interface, wl_output_interface.name) == 0 && version >= 2) {
         auto* output = static_cast<wl_output*>(bind(&wl_output_interface, 2));
         wl_output_add_listener(output, &kOutputListener, this);
@@ -446,12 +492,17 @@ bool WaylandHost::Start(std::string* error) {
         return false;
     }
     xkb_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-    decor_ = libdecor_new(display_, &kDecorInterface);
-    if (!xkb_ || !decor_) {
-        *error = "cannot start the keyboard or the window decorations";
+    if (!xkb_) {
+        *error = "cannot start the keyboard";
         return false;
     }
-    // libdecor binds the shell and the decoration manager on its own connection objects.
+    if (shell_ && decorations_) return true;
+    decor_ = libdecor_new(display_, &kDecorInterface);
+    if (!decor_) {
+        *error = "cannot start the window decorations";
+        return false;
+    }
+    // libdecor binds the globals it needs with objects of its own.
     if (wl_display_roundtrip(display_) < 0 || wl_display_roundtrip(display_) < 0) {
         *error = "the Wayland display closed the connection";
         return false;
@@ -659,26 +710,49 @@ Shown* WaylandHost::Create(const Window& w) {
     return &s;
 }
 
+void WaylandHost::FixSize(Shown& s, SIZE size) {
+    if (s.toplevel) {
+        xdg_toplevel_set_min_size(s.toplevel, size.cx, size.cy);
+        xdg_toplevel_set_max_size(s.toplevel, size.cx, size.cy);
+    } else if (s.frame) {
+        libdecor_frame_set_min_content_size(s.frame, size.cx, size.cy);
+        libdecor_frame_set_max_content_size(s.frame, size.cx, size.cy);
+    }
+}
+
 // A toplevel for the surface, marked for the compositor before its first commit: the app
 // id, fixed size (minimum = maximum, which a tiling compositor floats), and a dialog's owner.
 void WaylandHost::Map(const Window& w, Shown& s) {
+    s.configured = false;
+    Shown* owner = w.owner ? ShownOf(w.owner) : nullptr;
+    if (owner && !owner->Mapped()) owner = nullptr;
+    wl_surface_set_buffer_scale(s.surface, PointScale());
+    if (!decor_) {
+        s.xdgSurface = xdg_wm_base_get_xdg_surface(shell_, s.surface);
+        xdg_surface_add_listener(s.xdgSurface, &kXdgSurfaceListener, &s);
+        s.toplevel = xdg_surface_get_toplevel(s.xdgSurface);
+        xdg_toplevel_add_listener(s.toplevel, &kToplevelListener, &s);
+        s.decoration = zxdg_decoration_manager_v1_get_toplevel_decoration(decorations_, s.toplevel);
+        zxdg_toplevel_decoration_v1_set_mode(s.decoration, ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
+        xdg_toplevel_set_app_id(s.toplevel, kAppId);
+        xdg_toplevel_set_title(s.toplevel, w.text.c_str());
+        FixSize(s, PointSize(w));
+        if (owner && owner->toplevel) xdg_toplevel_set_parent(s.toplevel, owner->toplevel);
+        wl_surface_commit(s.surface);
+        wl_display_flush(display_);
+        return;
+    }
     s.frame = libdecor_decorate(decor_, s.surface, &kFrameInterface, &s);
     if (!s.frame) {
         std::fprintf(stderr, "%s: the Wayland compositor gave the window no frame\n", program_invocation_short_name);
         std::exit(1);
     }
-    s.configured = false;
-    const SIZE size = PointSize(w);
     libdecor_frame_set_app_id(s.frame, kAppId);
     libdecor_frame_set_title(s.frame, w.text.c_str());
     libdecor_frame_unset_capabilities(s.frame, libdecor_capabilities(LIBDECOR_ACTION_RESIZE | LIBDECOR_ACTION_MINIMIZE |
                                                                      LIBDECOR_ACTION_FULLSCREEN));
-    libdecor_frame_set_min_content_size(s.frame, size.cx, size.cy);
-    libdecor_frame_set_max_content_size(s.frame, size.cx, size.cy);
-    if (Shown* owner = w.owner ? ShownOf(w.owner) : nullptr; owner && owner->frame) {
-        libdecor_frame_set_parent(s.frame, owner->frame);
-    }
-    wl_surface_set_buffer_scale(s.surface, PointScale());
+    FixSize(s, PointSize(w));
+    if (owner && owner->frame) libdecor_frame_set_parent(s.frame, owner->frame);
     libdecor_frame_map(s.frame);
     wl_display_flush(display_);
 }
@@ -690,6 +764,13 @@ void WaylandHost::Configured(Shown& s, libdecor_configuration* configuration) {
     libdecor_state* state = libdecor_state_new(size.cx, size.cy);
     libdecor_frame_commit(s.frame, state, configuration);
     libdecor_state_free(state);
+    ConfigureDone(s);
+}
+
+// The compositor's first answer lets the buffers go; a later one takes effect with a commit.
+void WaylandHost::ConfigureDone(Shown& s) {
+    Window* w = Find(s.handle);
+    if (!w) return;
     if (!s.configured) {
         s.configured = true;
         MarkAllDirty(w);
@@ -700,10 +781,16 @@ void WaylandHost::Configured(Shown& s, libdecor_configuration* configuration) {
 
 // The surface loses its buffer and its role; shown again, it gets a new toplevel.
 void WaylandHost::Unmap(Shown& s) {
-    if (!s.frame) return;
+    if (!s.Mapped()) return;
     wl_surface_attach(s.surface, nullptr, 0, 0);
     wl_surface_commit(s.surface);
-    libdecor_frame_unref(s.frame);
+    if (s.decoration) zxdg_toplevel_decoration_v1_destroy(s.decoration);
+    if (s.toplevel) xdg_toplevel_destroy(s.toplevel);
+    if (s.xdgSurface) xdg_surface_destroy(s.xdgSurface);
+    if (s.frame) libdecor_frame_unref(s.frame);
+    s.decoration = nullptr;
+    s.toplevel = nullptr;
+    s.xdgSurface = nullptr;
     s.frame = nullptr;
     s.configured = false;
     s.hasBuffer = false;
@@ -736,7 +823,7 @@ void WaylandHost::Upload(Window& w, Shown& s) {
 void WaylandHost::BringBackDialog(HWND dialog) {
     Shown* s = ShownOf(dialog);
     Window* w = Find(dialog);
-    if (!s || !w || !s->frame) return;
+    if (!s || !w || !s->Mapped()) return;
     Unmap(*s);
     Map(*w, *s);
     MarkAllDirty(w);
