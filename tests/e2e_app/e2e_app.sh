@@ -185,12 +185,9 @@ window_line() {  # title -> the window's line of the list, empty if it is not sh
 start_wayland_program() {
     # sway runs no X server: the program has Wayland only. Under weston it sees the X server
     # weston shows in too and must choose Wayland by itself.
-    local -a unset_display=() leaks=()
+    local -a unset_display=()
     [ "$WM" = sway ] && unset_display=(-u DISPLAY)
-    # SDL 2.26 leaves some of its Wayland objects behind at exit (with or without our
-    # presenter, in libraries it has unloaded by then): the leak check stays with X11's runs.
-    [ "${ORVALE_E2E_SANITIZED:-0}" = 1 ] && leaks=(ASAN_OPTIONS=detect_leaks=0)
-    env -u SDL_VIDEODRIVER -u GDK_SCALE "${unset_display[@]}" "${leaks[@]}" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" \
+    env -u SDL_VIDEODRIVER -u GDK_SCALE "${unset_display[@]}" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" \
         WAYLAND_DISPLAY="$WAYLAND_DISPLAY" "${program_env[@]}" "$program" "${program_args[@]}" \
         >"$out/app.stdout" 2>"$out/app.stderr" &
     app_pid=$!

@@ -733,9 +733,10 @@ bool host::StartDisplay(std::string* error) {
 int host::DisplayScale() { return waylandScale > 0 ? waylandScale : 1; }
 
 #if defined(__SANITIZE_ADDRESS__)
-// libdbus, which SDL's video initialisation uses, keeps one buffer until the process ends;
-// leak checks of programs using this host should report only leaks of ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+// libdbus, which SDL's video initialisation uses, keeps one buffer until the process ends, and
+// so does fontconfig the font cache that libdecor's title bars load on Wayland; leak checks of
+// programs using these hosts should report only leaks of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\nleak:libfontconfig.so\n"; }
 // Without a report of the suppressions used, a program that fails says only what it means to.
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 #endif

@@ -218,7 +218,11 @@ public:
 
     // Callbacks of the display's objects.
     void Global(wl_registry* registry, uint32_t name, const char* interface, uint32_t version);
-    void Output(int scale) { outputScale_ = std::max(outputScale_, scale); }
+    // The densest output's scale as the program starts; the device scale is chosen from it
+    // once, so a later change keeps the window's scale.
+    void Output(int scale) {
+        if (!started_) outputScale_ = std::max(outputScale_, scale);
+    }
     void SeatCapabilities(uint32_t capabilities);
     void PointerEnter(uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y);
     void PointerLeave();
@@ -294,6 +298,7 @@ private:
     uint32_t seatVersion_ = 0;
     std::vector<wl_output*> outputs_;
     int outputScale_ = 1;
+    bool started_ = false;
     libdecor* decor_ = nullptr;
     wl_pointer* pointer_ = nullptr;
     wl_keyboard* keyboard_ = nullptr;
@@ -496,6 +501,7 @@ bool WaylandHost::Start(std::string* error) {
         *error = "cannot start the keyboard";
         return false;
     }
+    started_ = true;
     if (shell_ && decorations_) return true;
     decor_ = libdecor_new(display_, &kDecorInterface);
     if (!decor_) {
