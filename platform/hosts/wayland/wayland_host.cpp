@@ -170,6 +170,7 @@ public:
         }
         if (!s) s = Create(*w);
         if (!s->Mapped()) Map(*w, *s);
+        // Frames are copied from the framebuffer's own pixels into the shared buffers.
         if (w->framebuffer && !w->framebuffer->external && w->framebuffer->pixels.empty()) {
             w->framebuffer->pixels.assign(size_t(w->framebuffer->width) * size_t(w->framebuffer->height), 0);
         }
@@ -238,7 +239,6 @@ public:
     void Configured(Shown& s, libdecor_configuration* configuration);
     void ConfigureDone(Shown& s);
     void CloseRequested(Shown& s) { events_.push_back(Event{Event::Close, s.handle.value}); }
-    bool pointerFrames = false;  // the seat groups pointer events into frames
 
 private:
     Shown* ShownOf(HWND handle) {
@@ -301,6 +301,7 @@ private:
     bool started_ = false;
     libdecor* decor_ = nullptr;
     wl_pointer* pointer_ = nullptr;
+    bool pointerFrames_ = false;  // the seat groups pointer events into frames
     wl_keyboard* keyboard_ = nullptr;
     wl_cursor_theme* cursorTheme_ = nullptr;
     wl_surface* cursorSurface_ = nullptr;
@@ -521,7 +522,7 @@ void WaylandHost::SeatCapabilities(uint32_t capabilities) {
     const bool keyboard = capabilities & WL_SEAT_CAPABILITY_KEYBOARD;
     if (pointer && !pointer_) {
         pointer_ = wl_seat_get_pointer(seat_);
-        pointerFrames = seatVersion_ >= 5;
+        pointerFrames_ = seatVersion_ >= 5;
         wl_pointer_add_listener(pointer_, &kPointerListener, this);
     } else if (!pointer && pointer_) {
         wl_pointer_destroy(pointer_);
@@ -599,7 +600,7 @@ void WaylandHost::PointerAxis(uint32_t axis, wl_fixed_t value, int discrete, boo
     if (axis != WL_POINTER_AXIS_VERTICAL_SCROLL) return;
     if (discreteEvent) wheelSteps_ += discrete;
     else wheelValue_ += wl_fixed_to_double(value);
-    if (!pointerFrames) PointerFrame();
+    if (!pointerFrames_) PointerFrame();
 }
 
 void WaylandHost::PointerFrame() {
