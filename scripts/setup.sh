@@ -18,6 +18,9 @@ libfreetype-dev
 libpng-dev
 libx11-dev
 libwayland-dev
+wayland-protocols
+libxkbcommon-dev
+libdecor-0-dev
 fonts-liberation2
 "
 

@@ -205,8 +205,8 @@ awk -F'|' '
 # --- Wayland ------------------------------------------------------------------------------
 # The first program natively under sway (headless, pixman, as in the end-to-end tests), scale
 # 1: its CPU and the compositor's, frames/s, wake-ups, memory and threads, beside X11's above.
-# Frames go to the Wayland window in shared memory, past SDL, so the frame counter sees none
-# there (frames/s n/a); SDL still loads the GL libraries with the window (the memory).
+# Frames go to the program's own Wayland window in shared memory, past SDL, so the frame
+# counter sees none there (frames/s n/a).
 # PERF_WAYLAND=0 leaves this out.
 if [ "${PERF_WAYLAND:-1}" = 1 ]; then
     wl_dir="$out/wayland"
@@ -237,6 +237,7 @@ if [ "${PERF_WAYLAND:-1}" = 1 ]; then
     sleep "$settle"
     IFS=$'\t' read -r _ _ wx wy _ <<<"$(wl_windows | awk -F'\t' -v t="$caption" '$1 == t { print; exit }')"
     threads() { ls /proc/"$1"/task | wc -l; }
+    x_server_pid=$xvfb_pid
     xvfb_pid=$COMPOSITOR_PID  # measure() reads the display server's CPU from xvfb_pid
     read -r ps xs fs ws rs _ < <(measure)
     ts=$(threads "$app_pid")
@@ -248,7 +249,7 @@ if [ "${PERF_WAYLAND:-1}" = 1 ]; then
     read -r pr xr fr wr rr _ < <(measure)
     tr_=$(threads "$app_pid")
     stop
-    xvfb_pid=""
+    xvfb_pid=$x_server_pid  # stopped at the exit, which waits for it
     echo
     echo "Wayland, \`${wl_program#"$here"/}\` under sway 1.7 (headless, pixman), scale 1, one ${seconds} s window each:"
     echo

@@ -80,14 +80,14 @@ int main(int argc, char** argv) {
     gdi::SetDeviceScale(ChooseScale(line, std::getenv("GDK_SCALE")));
     std::string reason;
     MaskEndSignals(SIG_BLOCK);  // the threads SDL starts keep them blocked
-    const bool started = host::StartSdl(&reason);
+    const bool started = host::StartDisplay(&reason);
     MaskEndSignals(SIG_UNBLOCK);
     if (!started) {
         DiscardExperiment();
         std::fprintf(stderr, "%s\n", Printable("orvale: cannot open a window: " + reason).c_str());
         return 1;
     }
-    if (line.scale == 0 && !std::getenv("GDK_SCALE")) gdi::SetDeviceScale(host::SdlDisplayScale());
+    if (line.scale == 0 && !std::getenv("GDK_SCALE")) gdi::SetDeviceScale(host::DisplayScale());
     HINSTANCE instance = GetModuleHandleA(nullptr);
     RegisterResourceTable(instance, &ProgramResources());
     int exitCode = line.experiment.enabled ? RunExperiment(instance)

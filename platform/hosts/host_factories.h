@@ -1,5 +1,5 @@
 #pragma once
-// The concrete hosts, built by host::StartSdl, host::StartHeadless and host::StartWeb.
+// The concrete hosts, built by host::StartDisplay, host::StartHeadless and host::StartWeb.
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +17,9 @@ std::unique_ptr<Host> MakeHeadlessHost();
 void HeadlessStopped();  // forgets the idle handler and the pump filter
 // Null (with SDL's reason in *error) when no display can be opened.
 std::unique_ptr<Host> MakeSdlHost(std::string* error);
+// Null (with the reason in *error) when no Wayland display can be used; else the host of our
+// own Wayland windows, and the outputs' whole scale in *outputScale.
+std::unique_ptr<Host> MakeWaylandHost(std::string* error, int* outputScale);
 // Keeps the display's complaint about an event sent to a window just destroyed from
 // ending the program (display_error_filter.cpp).
 void InstallDisplayErrorFilter();

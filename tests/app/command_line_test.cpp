@@ -211,7 +211,7 @@ TEST(CommandLineText, ManualPageNamesWhatTheProgramReadsAndLeaves) {
         {"ENVIRONMENT", ".B WAYLAND_DISPLAY\n"},
         {"ENVIRONMENT", ".B SDL_VIDEODRIVER\n"},
         {"ENVIRONMENT", ".B DISPLAY\n"},
-        {"DESCRIPTION", "on Wayland at the first output's scale"},
+        {"DESCRIPTION", "on Wayland at the output's whole scale"},
         {"FILES", ".I /usr/share/orvale/flightgear/orvale.xml\n"},
         {"FILES", ".I /usr/share/doc/orvale/GUIDE.md\n"},
         {"EXIT STATUS", ".B \\-\\-record\nor the experiment's log could not be written"},

@@ -185,12 +185,9 @@ window_line() {  # title -> the window's line of the list, empty if it is not sh
 start_wayland_program() {
     # sway runs no X server: the program has Wayland only. Under weston it sees the X server
     # weston shows in too and must choose Wayland by itself.
-    local -a unset_display=() leaks=()
+    local -a unset_display=()
     [ "$WM" = sway ] && unset_display=(-u DISPLAY)
-    # SDL 2.26 leaves some of its Wayland objects behind at exit (with or without our
-    # presenter, in libraries it has unloaded by then): the leak check stays with X11's runs.
-    [ "${ORVALE_E2E_SANITIZED:-0}" = 1 ] && leaks=(ASAN_OPTIONS=detect_leaks=0)
-    env -u SDL_VIDEODRIVER -u GDK_SCALE "${unset_display[@]}" "${leaks[@]}" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" \
+    env -u SDL_VIDEODRIVER -u GDK_SCALE "${unset_display[@]}" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" \
         WAYLAND_DISPLAY="$WAYLAND_DISPLAY" "${program_env[@]}" "$program" "${program_args[@]}" \
         >"$out/app.stdout" 2>"$out/app.stderr" &
     app_pid=$!
@@ -924,6 +921,23 @@ scenario_held_keys() {
     close_and_expect_exit alt+F4
 }
 
+# A key source that has left the seat (a virtual keyboard tool that finished, a keyboard
+# unplugged) leaves the keyboard that stays with no keymap for a client that binds it then:
+# the seat sends it the focus and the modifiers first. The program starts in that state (no
+# output-scale change in between, which would hand out the keymap again), and its keys work
+# once the keymap comes with the next key source.
+scenario_key_source_left() {
+    wtype_key Shift_L
+    start_program
+    sleep 0.5
+    exited "$app_pid" && fail "the program died when started after a key source had left"
+    key alt+question
+    await_about "Alt+? in a program started after a key source had left"
+    key Escape
+    await_about_gone "Escape"
+    close_and_expect_exit alt+F4
+}
+
 # A Wayland output of scale 2: with no --scale the program draws at the output's scale,
 # sharp (its buffer at the output's scale), as the headless twin draws scale 2, and takes
 # clicks at their doubled positions.
@@ -1327,7 +1341,7 @@ case $scenario in
         need_tools xdotool
         use_server
         scenario_refused_connection ;;
-    held_keys|output_scale)
+    held_keys|output_scale|key_source_left)
         use_server
         need_server_tools
         "scenario_$scenario" ;;
