@@ -2,6 +2,7 @@
 #include "app/MainWindow.h"
 
 #include "app/DemoApp.h"
+#include "app/ExperimentMode.h"
 #include "app/WinMain.h"
 #include "resources/ResourceIds.h"
 #include "tapes/PanelSurfaces.h"
@@ -217,6 +218,8 @@ LRESULT PanelWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             PAINTSTRUCT paint;
             HDC dc = BeginPaint(window, &paint);
             demoApp.PaintPanel(window, dc);
+            for (int i = 0; i < 4; ++i)
+                if (demoApp.panelWindows[i] == window) DrawExperimentOverPanel(i, dc);
             EndPaint(window, &paint);
             return 0;
         }

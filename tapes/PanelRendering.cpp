@@ -3,7 +3,6 @@
 #include <string>
 
 #include "app/DemoApp.h"
-#include "app/ExperimentMode.h"
 #include "nonlinear_altitude/NonLinearAltitudeState.h"
 #include "resources/Pictures.h"
 #include "tapes/PanelSurfaces.h"
@@ -241,7 +240,6 @@ void DemoApp::DrawPanel(int index, HDC dc) {
     }
     if (flightDataLost)
         DrawFailureFlags(index, dc);
-    DrawExperimentOverPanel(index, dc);
 }
 
 void DemoApp::DrawFailureFlags(int index, HDC dc) {

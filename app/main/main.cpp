@@ -59,7 +59,14 @@ int main(int argc, char** argv) {
                                            : WinMain(instance, nullptr, const_cast<char*>(""), SW_SHOWNORMAL);
     host::Stop();
     if (line.experiment.enabled) {
-        std::fprintf(stderr, "%s\n", Printable("orvale: the experiment's log is " + ExperimentLogPath()).c_str());
+        if (ExperimentLogFailed())
+            std::fprintf(stderr, "%s\n",
+                         Printable("orvale: the experiment's log is incomplete (" + ExperimentLogFailure() + "); " +
+                                   (ExperimentRescuePath().empty() ? std::string("no rescue file could be written")
+                                                                   : "every row is in " + ExperimentRescuePath()))
+                             .c_str());
+        else
+            std::fprintf(stderr, "%s\n", Printable("orvale: the experiment's log is " + ExperimentLogPath()).c_str());
         if (ExperimentLogFailed() && exitCode == 0) exitCode = 1;
         StopExperiment();
     }

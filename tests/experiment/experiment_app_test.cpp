@@ -4,13 +4,17 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "app/ExperimentMode.h"
 #include "app/WinMain.h"
 #include "experiment/Experiment.h"
 #include "resources/ResourceIds.h"
+#include "resources/Pictures.h"
 #include "support/app_fixture.h"
+#include "tapes/PanelSurfaces.h"
+#include "tapes/TapeObjects.h"
 #include "support/pixels.h"
 #include "tests/experiment/log_rows.h"
 
@@ -29,7 +33,7 @@ protected:
         options.participant = "P1";
         options.seed = kSeed;
         options.seedGiven = true;
-        options.trials = 16;
+        options.trials = 40;
         std::string error;
         ASSERT_TRUE(PrepareExperiment(options, 1000, &error)) << error;
         HACCEL table = LoadAcceleratorsA(app.instance, MAKEINTRESOURCEA(IDC_ORVALE));
@@ -38,7 +42,11 @@ protected:
         });
         BeginExperiment();
         headless::Pump();
-        plan = experiment::MakePlan({kSeed, 16, 4});
+        plan = experiment::MakePlan(PlanOptionsFor(options, kSeed));
+    }
+    // Through the instruction pages to the first trial.
+    void PassInstructions() {
+        for (int page = 0; page < 3; ++page) headless::Key(Main(), VK_RETURN, 0, '\r');
     }
     void TearDown() override {
         StopExperiment();
@@ -73,12 +81,16 @@ protected:
     void AnswerTrial(const experiment::Trial& t, double offset) {
         switch (t.task) {
             case experiment::Task::Reading:
-            case experiment::Task::Target: Type(Answer(t, offset)); break;
+            case experiment::Task::Target:
+            case experiment::Task::FarTarget: Type(Answer(t, offset)); break;
             case experiment::Task::Trend: headless::Key(Main(), t.rate > 0 ? VK_UP : VK_DOWN); break;
             case experiment::Task::Check:
+            case experiment::Task::Band:
                 headless::Key(Main(), t.Expected() > 0 ? 'Y' : 'N', 0, t.Expected() > 0 ? 'y' : 'n');
                 break;
         }
+        // A practice trial's feedback waits for Enter.
+        if (t.practice) headless::Key(Main(), VK_RETURN, 0, '\r');
     }
     std::vector<experiment::Trial> plan;
 };
@@ -87,13 +99,13 @@ TEST_F(ExperimentAppTest, InstructionsCoverEveryPanelUntilEnter) {
     headless::Run(2000);
     EXPECT_EQ(Opened(), -1);
     EXPECT_TRUE(ExperimentRunning());
-    headless::Key(Main(), VK_RETURN, 0, '\r');
+    PassInstructions();
     ASSERT_TRUE(RunToOnset());
     EXPECT_EQ(Opened(), experiment::PanelOf(plan[0].design, plan[0].quantity));
 }
 
 TEST_F(ExperimentAppTest, ExposureShowsTheStimulusToItsLastTickAndTheMaskOnTheNext) {
-    headless::Key(Main(), VK_RETURN, 0, '\r');
+    PassInstructions();
     ASSERT_TRUE(RunToOnset());
     const int panel = Opened();
     const Rect& r = app.panelRects[panel];
@@ -114,9 +126,9 @@ TEST_F(ExperimentAppTest, ExposureShowsTheStimulusToItsLastTickAndTheMaskOnTheNe
 }
 
 TEST_F(ExperimentAppTest, ScriptedParticipantsAnswersAreLoggedAsTyped) {
-    headless::Key(Main(), VK_RETURN, 0, '\r');
+    PassInstructions();
     // Practice: right answers; then the first trials: a right one, a wrong one, a gross one.
-    const double offsets[] = {0, 0, 0, 0, 2, 7, 300};
+    const double offsets[] = {0, 0, 0, 0, 0, 0, 2, 7, 300};
     for (size_t i = 0; i < std::size(offsets); ++i) {
         ASSERT_TRUE(RunToOnset()) << "trial " << i + 1;
         headless::Run(300);
@@ -124,16 +136,17 @@ TEST_F(ExperimentAppTest, ScriptedParticipantsAnswersAreLoggedAsTyped) {
     }
     headless::Run(300);
     headless::Key(Main(), VK_ESCAPE);
+    headless::Key(Main(), 'Y', 0, 'y');
     const auto rows = Rows();
     ASSERT_EQ(rows.size(), std::size(offsets));
     for (size_t i = 0; i < rows.size(); ++i) {
         const experiment::Trial& t = plan[i];
         const auto& row = rows[i];
         EXPECT_EQ(row.at("trial"), std::to_string(i + 1));
-        EXPECT_EQ(row.at("practice"), i < 4 ? "1" : "0");
+        EXPECT_EQ(row.at("practice"), i < 6 ? "1" : "0");
         EXPECT_EQ(row.at("task"), experiment::Name(t.task));
         EXPECT_EQ(row.at("timed_out"), "0") << i;
-        const bool scaled = t.task == experiment::Task::Reading || t.task == experiment::Task::Target;
+        const bool scaled = t.Typed();
         const char* correct = !scaled || offsets[i] == 0 || offsets[i] == 2 ? "1" : "0";
         EXPECT_EQ(row.at("correct"), correct) << i;
         if (scaled) {
@@ -145,7 +158,7 @@ TEST_F(ExperimentAppTest, ScriptedParticipantsAnswersAreLoggedAsTyped) {
 }
 
 TEST_F(ExperimentAppTest, ButtonsScrollBarsAndAcceleratorsDoNothingWhileItRuns) {
-    headless::Key(Main(), VK_RETURN, 0, '\r');
+    PassInstructions();
     ASSERT_TRUE(RunToOnset());
     const int before = GetScrollPos(app.scrollBars[1], SB_CTL);
     appfixture::ClickControl(app.startButton);
@@ -160,18 +173,101 @@ TEST_F(ExperimentAppTest, ButtonsScrollBarsAndAcceleratorsDoNothingWhileItRuns) 
     EXPECT_EQ(GetScrollPos(app.scrollBars[1], SB_CTL), before);
 }
 
-TEST_F(ExperimentAppTest, EscapeEndsWithTheFiguresAndEnterClosesTheWindow) {
-    headless::Key(Main(), VK_RETURN, 0, '\r');
+TEST_F(ExperimentAppTest, EscapeAsksThenEndsAndEnterClosesTheWindow) {
+    PassInstructions();
     ASSERT_TRUE(RunToOnset());
     AnswerTrial(plan[0], 0);
     ASSERT_TRUE(RunToOnset());
     headless::Key(Main(), VK_ESCAPE);
+    headless::Run(100);
+    EXPECT_EQ(Opened(), -1);
+    headless::Key(Main(), 'Y', 0, 'y');
     headless::Run(100);
     EXPECT_EQ(Rows().size(), 1u);
     EXPECT_TRUE(ExperimentRunning());
     headless::Key(Main(), VK_RETURN, 0, '\r');
     EXPECT_FALSE(ExperimentRunning());
     EXPECT_FALSE(IsWindow(Main()));
+}
+
+// The distinct colours of a rectangle of the window but the target mark's: anti-aliased
+// digits give many, a cover one.
+size_t ColoursIn(const Surface& picture, int left, int top, int right, int bottom) {
+    constexpr uint32_t kMark = SurfaceRgb(230, 40, 230);
+    std::set<uint32_t> colours;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            if (picture.Row(y)[x] != kMark) colours.insert(picture.Row(y)[x]);
+    return colours.size();
+}
+
+// Every trial of a session, practice included: the readout's digits and everything that
+// shows the trend (the airspeed trend bar, the vertical speed box) covered on the open panel.
+TEST_F(ExperimentAppTest, NoTrialShowsTheReadoutDigitsOrTheTrend) {
+    PassInstructions();
+    const Rect& tape = nonLinearAirspeedConfig.tapeRect;
+    for (size_t i = 0; i < plan.size(); ++i) {
+        ASSERT_TRUE(RunToOnset()) << "trial " << i + 1;
+        const Surface picture = appfixture::MainPicture();
+        const int panel = Opened();
+        const Rect& r = app.panelRects[panel];
+        const std::string which = "trial " + std::to_string(i + 1) + " (" + experiment::Name(plan[i].task) + ") panel " +
+                                  std::to_string(panel);
+        if (panel < 2) {
+            const int c = r.top + kAirspeedCopyY + (tape.top + tape.bottom) / 2;
+            const int half = nonLinearAirspeedConfig.readoutHeight / 2;
+            EXPECT_LE(ColoursIn(picture, r.left + tape.left + 3, c - half + 3, r.left + tape.right - 3, c + half - 2), 3u)
+                << "readout digits in " << which;
+            EXPECT_LE(ColoursIn(picture, r.left + tape.right, r.top + tape.top + kAirspeedCopyY, r.left + tape.right + 12,
+                                r.top + tape.bottom + kAirspeedCopyY),
+                      1u)
+                << "trend bar in " << which;
+        } else {
+            const int m = r.top + kAltitudeCopyY + pictures::kTapeHeight / 2;
+            EXPECT_LE(ColoursIn(picture, r.left + kAltitudeCopyX + 6, m - 15, r.left + kAltitudeCopyX + pictures::kTapeWidth - 6,
+                                m + 16),
+                      3u)
+                << "readout digits in " << which;
+            if (panel == 2) {
+                // Left of the readout's pointer, where the indicator draws its box and needle.
+                EXPECT_LE(ColoursIn(picture, r.left, r.top, r.left + kAltitudeCopyX - 12, r.bottom), 1u)
+                    << "vertical speed box in " << which;
+            }
+        }
+        if (HasFailure()) {
+            PictureOnFailure keep(picture, "giveaway");
+            break;
+        }
+        AnswerTrial(plan[i], 0);
+    }
+}
+
+// Every target mark of the plans sessions run, practice included, at several lengths and
+// both orders, lies on its tape.
+TEST_F(AppTest, EveryTargetMarkOfARealPlanLiesOnItsTape) {
+    using experiment::Quantity;
+    int marks = 0;
+    for (const int trials : {40, 80, 200, 960}) {
+        for (const auto first : {ExperimentOptions::First::Compressed, ExperimentOptions::First::Conventional}) {
+            ExperimentOptions options;
+            options.trials = trials;
+            options.first = first;
+            for (const uint32_t seed : {1u, 42u, 4000000000u}) {
+                for (const experiment::Trial& t : experiment::MakePlan(PlanOptionsFor(options, seed))) {
+                    if (!t.Marked()) continue;
+                    const bool air = t.quantity == Quantity::Airspeed;
+                    app.ShowFlightValues(air ? float(t.value) : 390, 0, air ? 25000 : float(t.value), 0);
+                    EXPECT_TRUE(TargetMarkShown(experiment::PanelOf(t.design, t.quantity), t.target))
+                        << "trials " << trials << " seed " << seed << " trial " << t.number << " "
+                        << experiment::Name(t.task) << " " << experiment::Name(t.design) << " value " << t.value
+                        << " target " << t.target;
+                    ++marks;
+                }
+                if (HasFailure()) return;
+            }
+        }
+    }
+    EXPECT_GT(marks, 1000);
 }
 
 }  // namespace
