@@ -480,11 +480,12 @@ void SetExperimentEndHandler(void (*handler)(), bool close) {
 
 void SetExperimentRowHandler(void (*handler)(const std::string& row)) { rowHandler = handler; }
 
-void SetExperimentText(const std::vector<std::string>& notice, const std::string& closeHint) {
+void SetExperimentText(const std::vector<std::string>& notice, const std::string& closeHint, bool resumable) {
     if (!running) return;
     experiment::SessionText text = running->text;
     text.notice = notice;
     text.closeHint = closeHint;
+    text.resumable = resumable;
     running->text = text;
     running->session->SetText(text);
 }

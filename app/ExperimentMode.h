@@ -57,8 +57,9 @@ bool ExperimentLogFailed();
 void SetExperimentEndHandler(void (*handler)(), bool closeAtEnd);
 // Called with each row as it is logged (the browser keeps them in the page's storage).
 void SetExperimentRowHandler(void (*handler)(const std::string& row));
-// Lines more for the instruction screen, and the end screen's last line.
-void SetExperimentText(const std::vector<std::string>& notice, const std::string& closeHint);
+// Lines more for the instruction screen, the end screen's last line, and whether that screen
+// says a session ended early can be resumed from its log (a researcher's command line).
+void SetExperimentText(const std::vector<std::string>& notice, const std::string& closeHint, bool resumable);
 // Where the rows went when the log could not be written (empty: the log holds them, or only
 // memory does); the reason of the first refusal.
 std::string ExperimentRescuePath();

@@ -202,6 +202,7 @@ enum class Key { Digit, Backspace, Enter, Escape, Up, Down, Yes, No, Other };
 struct SessionText {
     bool scores = false;  // the participant's figures on the end screen
     std::string closeHint = "Press Enter to close.";
+    bool resumable = true;  // a session ended early says it can be resumed from its log
     std::vector<std::string> notice;  // more lines for the first instruction page
 };
 

@@ -318,7 +318,7 @@ void Session::ComposeScreen() {
                 s.lines.push_back("The log is in");
                 Append(s.lines, Wrapped(log_.Path()));
             }
-            if (endedEarly_ && !log_.Path().empty()) s.lines.push_back("It can be resumed from its log.");
+            if (endedEarly_ && text_.resumable && !log_.Path().empty()) s.lines.push_back("It can be resumed from its log.");
             AddFailureLines(s.lines);
             s.lines.push_back("");
             s.lines.push_back(text_.closeHint);

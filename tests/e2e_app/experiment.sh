@@ -5,9 +5,10 @@
 #
 #   experiment.sh PROGRAM OUTPUT_DIR none|openbox
 #
-# After each onset the participant types "1", Enter, Up, y: one of them answers whichever task
-# the trial is, the rest fall into the next gap, which takes no keys; so the rows depend only
-# on the seed. Exit 0 pass, 1 fail (a missing tool too).
+# After each onset the participant types "1", Enter, Up, y, Enter: one of them answers
+# whichever task the trial is, the last Enter goes on after a practice trial's feedback, the
+# rest fall into the next gap, which takes no keys; so the rows depend only on the seed.
+# Escape asks, y ends the session. Exit 0 pass, 1 fail (a missing tool too).
 set -u
 program=${1:?program} out=${2:?output directory} wm=${3:?none or openbox}
 readonly seed=5 trials_answered=7
@@ -54,13 +55,16 @@ done
 sleep 0.5
 key() { timeout 5 xdotool key --clearmodifiers "$@" || fail "key $* failed"; }
 
-key Return
+key Return Return Return  # the three pages of instructions
 for _ in $(seq $trials_answered); do
     sleep 1.2  # the 0.7 s gap, then the stimulus
-    key 1 Return Up y
+    key 1 Return Up y Return
 done
 sleep 1.2
 key Escape
+sleep 0.3
+kill -0 "$app_pid" 2>/dev/null || fail "the program ended at Escape"
+key y
 sleep 0.5
 key Return  # the end screen: Enter closes the window
 for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
@@ -74,8 +78,14 @@ grep -q "the experiment's log is $log" "$out/app.stderr" || fail "the program di
 rows=$(($(wc -l <"$log") - 1))
 [ "$rows" -eq "$trials_answered" ] || fail "$rows rows in the log, expected $trials_answered"
 # Every trial answered in time, with the response its task takes from the burst.
-awk -F, 'NR > 1 {
-    want = ($8 == "trend") ? "rising" : ($8 == "check") ? "yes" : "1"
-    if ($16 != want || $23 != "0" || $22 == "") { print "row " NR - 1 ": " $0; bad = 1 }
-} END { exit bad }' "$log" || fail "rows not answered as typed"
+/usr/bin/python3 - "$log" <<'PY' || fail "rows not answered as typed"
+import csv, sys
+bad = False
+for n, row in enumerate(csv.DictReader(open(sys.argv[1], newline="")), 1):
+    want = {"trend": "rising", "check": "yes", "band": "yes"}.get(row["task"], "1")
+    if row["response"] != want or row["timed_out"] != "0" or not row["answer_ms"] or not row["design_order"]:
+        print(f"row {n}: {row}")
+        bad = True
+sys.exit(bad)
+PY
 echo "experiment ($wm): $rows rows in $log"
