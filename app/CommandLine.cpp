@@ -286,8 +286,8 @@ const char* UsageText() {
            "                           overwrites a file)\n"
            "\n"
            "A reading experiment on the two designs (each trial shows one tape briefly):\n"
-           "      --experiment         run a session: three pages of instructions, 6 practice\n"
-           "                           trials with feedback, the trials; Escape asks first\n"
+           "      --experiment         run a session: instructions, 6 practice trials with\n"
+           "                           feedback, the trials; Escape asks before it ends\n"
            "      --participant ID     the participant's id, letters, digits, - and _\n"
            "                           (default anonymous)\n"
            "      --participant-number N  1..9999; picks the order of designs: odd numbers\n"
@@ -297,8 +297,8 @@ const char* UsageText() {
            "                           (default: by the participant number, else compressed)\n"
            "      --output FILE        the CSV log, one row a trial (default\n"
            "                           orvale-experiment-ID-TIME.csv; never overwrites a file)\n"
-           "      --resume LOG         go on with a session that ended early: its rows, then\n"
-           "                           the trials it lacks, into a new log (give its --trials)\n"
+           "      --resume LOG         go on with a session that ended early, its rows first,\n"
+           "                           in a new log (give the session's --trials)\n"
            "      --seed N             the plan's seed, 0..4294967295 (default: the start time)\n"
            "      --trials N           trials, rounded up to a multiple of 40 (default 80)\n"
            "      --scores             show the participant's figures on the end screen\n"
@@ -309,8 +309,8 @@ const char* UsageText() {
            "loads Stress, wherever the keyboard is.\n"
            "\n"
            "Exit status: 0 when the window was closed, 1 when no window could be opened or a\n"
-           "recording could not be written, 2 for a bad command line or a source that cannot\n"
-           "be opened.\n";
+           "recording or the experiment's log could not be written, 2 for a bad command line\n"
+           "or a source or log that cannot be opened.\n";
 }
 
 std::string VersionText() {
