@@ -2,7 +2,11 @@
 // virtual times; the pictures of the exposure and the mask; the keyboard and mouse held.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <set>
 #include <sstream>
@@ -268,6 +272,112 @@ TEST_F(AppTest, EveryTargetMarkOfARealPlanLiesOnItsTape) {
         }
     }
     EXPECT_GT(marks, 1000);
+}
+
+// A session ended early goes on from its log: a new log starts with its rows, and the next
+// trial is the first it lacks, with the same seed, order and participant.
+TEST_F(ExperimentAppTest, ASessionEndedEarlyIsResumedFromItsLog) {
+    PassInstructions();
+    for (size_t i = 0; i < 8; ++i) {
+        ASSERT_TRUE(RunToOnset()) << "trial " << i + 1;
+        AnswerTrial(plan[i], 0);
+    }
+    headless::Key(Main(), VK_ESCAPE);
+    headless::Key(Main(), 'Y', 0, 'y');
+    const std::string earlier = ExperimentLogText();
+    ASSERT_EQ(LogRows(earlier).size(), 8u);
+    StopExperiment();
+    const std::string old = testing::TempDir() + "experiment_resume_old.csv";
+    const std::string again = testing::TempDir() + "experiment_resume_new.csv";
+    std::remove(again.c_str());
+    std::FILE* f = std::fopen(old.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(earlier.c_str(), f);
+    std::fclose(f);
+
+    ExperimentOptions options;
+    options.enabled = true;
+    options.resume = old;
+    options.output = again;
+    options.trials = 40;
+    std::string error;
+    ASSERT_TRUE(PrepareExperiment(options, 2000, &error)) << error;
+    BeginExperiment();
+    EXPECT_EQ(ExperimentLogText(), earlier) << "the new log does not start with the old rows";
+    PassInstructions();
+    ASSERT_TRUE(RunToOnset());
+    EXPECT_EQ(Opened(), experiment::PanelOf(plan[8].design, plan[8].quantity));
+    AnswerTrial(plan[8], 0);
+    headless::Run(100);
+    const auto rows = Rows();
+    ASSERT_EQ(rows.size(), 9u);
+    EXPECT_EQ(rows[8].at("trial"), "9");
+    EXPECT_EQ(rows[8].at("session"), rows[0].at("session"));
+    EXPECT_EQ(rows[8].at("participant"), "P1");
+    EXPECT_EQ(rows[8].at("seed"), std::to_string(kSeed));
+    EXPECT_EQ(rows[8].at("true_value"), rows[8].at("task") == "target" ? std::to_string(std::llround(plan[8].target))
+                                                                         : rows[8].at("true_value"));
+    StopExperiment();
+    std::remove(old.c_str());
+    std::remove(again.c_str());
+
+    const struct { const char* text; const char* reason; } bad[] = {
+        {"", "first line"}, {"a,b\n1,2\n", "first line"}, {nullptr, "holds no trial"}};
+    for (const auto& b : bad) {
+        f = std::fopen(old.c_str(), "w");
+        std::fputs(b.text ? b.text : (std::string(experiment::Log::Header()) + "\n").c_str(), f);
+        std::fclose(f);
+        EXPECT_FALSE(PrepareExperiment(options, 2000, &error));
+        EXPECT_NE(error.find(b.reason), std::string::npos) << error;
+    }
+    std::remove(old.c_str());
+    options.resume = old;
+    EXPECT_FALSE(PrepareExperiment(options, 2000, &error));
+    EXPECT_NE(error.find(std::strerror(ENOENT)), std::string::npos) << error;
+}
+
+// The end screen's lines, figures and a long log path included, fit the centre column.
+TEST_F(ExperimentAppTest, EndScreenLinesFitTheCentreColumn) {
+    StopExperiment();
+    ExperimentOptions options;
+    options.enabled = true;
+    options.scores = true;
+    options.trials = 40;
+    options.seed = kSeed;
+    options.seedGiven = true;
+    options.output = testing::TempDir() + "a-rather-long-folder-name-for-the-logs/" + std::string(40, 'x') + ".csv";
+    ::mkdir((testing::TempDir() + "a-rather-long-folder-name-for-the-logs").c_str(), 0755);
+    std::remove(options.output.c_str());
+    std::string error;
+    ASSERT_TRUE(PrepareExperiment(options, 1000, &error)) << error;
+    BeginExperiment();
+    PassInstructions();
+    // Through the practice and the first block into the second, so that both designs have
+    // figures.
+    for (size_t i = 0; i < 18; ++i) {
+        ASSERT_TRUE(RunToOnset()) << "trial " << i + 1;
+        headless::Run(300);
+        AnswerTrial(plan[i], 0);
+    }
+    headless::Key(Main(), VK_ESCAPE);
+    headless::Key(Main(), 'Y', 0, 'y');
+    headless::Pump();
+    const Surface picture = appfixture::MainPicture();
+    PictureOnFailure keep(picture, "end_screen");
+    const Rect& c = app.centreRect;
+    const uint32_t cover = SurfaceRgb(58, 62, 70);
+    // No text ink at the column's edges: the panels, drawn over the main window, cut a line
+    // wider than the column there.
+    int ink = 0, text = 0;
+    for (int y = 150; y < app.panelRects[0].bottom; ++y) {
+        for (int x = c.left; x < c.left + 4; ++x) ink += picture.Row(y)[x] != cover ? 1 : 0;
+        for (int x = c.right - 4; x < c.right; ++x) ink += picture.Row(y)[x] != cover ? 1 : 0;
+        for (int x = c.left; x < c.right; ++x) text += picture.Row(y)[x] != cover ? 1 : 0;
+    }
+    EXPECT_EQ(ink, 0);
+    EXPECT_GT(text, 1000);
+    StopExperiment();
+    std::remove(options.output.c_str());
 }
 
 }  // namespace

@@ -239,6 +239,11 @@ TEST(Session, TrendValuesMoveEachTickAtTheTrialsRate) {
     EXPECT_DOUBLE_EQ(stage.airspeed, 304);  // the mask: the value stops at the exposure's end
 }
 
+// Runs ticks until a stimulus shows, for at most 20 s.
+void RunToOnset(Session& session, long long& now) {
+    for (const long long end = now + 20000; session.CurrentScreen().panel < 0 && now < end;) session.Tick(now += 20);
+}
+
 // Runs ticks until the session has logged `rows` rows or `untilMs` passes.
 void RunUntil(Session& session, long long& now, int rows, long long untilMs) {
     while (session.TrialsLogged() < rows && now < untilMs) session.Tick(now += 20);
@@ -251,7 +256,7 @@ TEST(Session, EscapeAsksAndAnyOtherKeyStartsTheTrialAgain) {
     Session session({Reading(250)}, Timing{}, {"s", "p", 1, "v"}, log, stage);
     Begin(session, 0);
     long long now = 0;
-    while (session.CurrentScreen().panel < 0) session.Tick(now += 20);
+    RunToOnset(session, now);
     session.OnKey(Key::Escape, 0, now);
     EXPECT_EQ(session.CurrentScreen().lines.front(), "End the session now?");
     EXPECT_EQ(session.CurrentScreen().panel, -1) << "the stimulus stays on while it asks";
@@ -261,7 +266,8 @@ TEST(Session, EscapeAsksAndAnyOtherKeyStartsTheTrialAgain) {
     // The trial's gap and exposure again, in full.
     EXPECT_EQ(session.CurrentScreen().panel, -1);
     const long long again = now;
-    while (session.CurrentScreen().panel < 0) session.Tick(now += 20);
+    RunToOnset(session, now);
+    ASSERT_FALSE(session.Ended());
     EXPECT_EQ(now - again, 700);
 }
 
@@ -277,7 +283,7 @@ TEST(Session, PracticeSaysHowItWentAndWaitsForEnter) {
     Session session({practice, trial}, Timing{}, {"s", "p", 1, "v"}, log, stage);
     Begin(session, 0);
     long long now = 0;
-    while (session.CurrentScreen().panel < 0) session.Tick(now += 20);
+    RunToOnset(session, now);
     for (char c : std::string("243")) session.OnKey(Key::Digit, c, now);
     session.OnKey(Key::Enter, 0, now);
     const auto& lines = session.CurrentScreen().lines;
@@ -287,7 +293,7 @@ TEST(Session, PracticeSaysHowItWentAndWaitsForEnter) {
     for (int i = 0; i < 200; ++i) session.Tick(now += 20);
     EXPECT_EQ(session.CurrentScreen().panel, -1) << "the next trial came without Enter";
     session.OnKey(Key::Enter, 0, now);
-    while (session.CurrentScreen().panel < 0 && now < 20000) session.Tick(now += 20);
+    RunToOnset(session, now);
     EXPECT_EQ(session.CurrentScreen().panel, 0);
 }
 
