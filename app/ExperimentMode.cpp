@@ -60,6 +60,9 @@ public:
             if (panel) InvalidateRect(panel, nullptr, FALSE);
     }
     void Close() override {
+        // The scroll bars and readouts, which Show left alone, follow the values again.
+        const FlightState& f = demoApp.flight;
+        demoApp.ShowFlightValues(f.airspeed, f.acceleration, f.altitude, f.verticalSpeed);
         if (closeAtEnd) PostMessageA(demoApp.mainWindow, WM_CLOSE, 0, 0);
         InvalidateRect(demoApp.mainWindow, nullptr, FALSE);
         for (HWND panel : demoApp.panelWindows)
