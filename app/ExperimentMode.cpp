@@ -354,10 +354,11 @@ bool PrepareExperiment(const ExperimentOptions& given, long long startSeconds, s
     }
     const uint32_t seed = options.seedGiven ? options.seed : uint32_t(startSeconds);
     std::vector<experiment::Trial> plan = experiment::MakePlan(PlanOptionsFor(options, seed));
-    for (int n : resumed.trials) {
-        if (size_t(n) > plan.size()) {
+    for (size_t i = 0; i < resumed.trials.size(); ++i) {
+        const size_t n = size_t(resumed.trials[i]);
+        if (n > plan.size() || experiment::StimulusText(plan[n - 1]) != resumed.stimuli[i]) {
             *error = "cannot resume from " + options.resume + ": its trial " + std::to_string(n) +
-                     " lies beyond this plan; give the session's --trials";
+                     " is not this plan's; give the session's --trials";
             return false;
         }
     }

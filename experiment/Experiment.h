@@ -166,7 +166,11 @@ struct Resumed {
     SessionInfo info;
     std::string rows;          // every row, without the header
     std::vector<int> trials;   // the numbers logged
+    std::vector<std::string> stimuli;  // each row's StimulusText
 };
+// A trial's task, design, quantity and value as its log row gives them, to tell whether a
+// log belongs to a plan.
+std::string StimulusText(const Trial& trial);
 bool ReadLogToResume(const std::string& text, Resumed* resumed, std::string* error);
 
 // What the window shows: which panel is open (the others covered), whether its readout

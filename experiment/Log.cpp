@@ -175,6 +175,11 @@ void Log::Write(const SessionInfo& info, const Trial& t, int exposureMs, const O
     Append(row);
 }
 
+std::string StimulusText(const Trial& t) {
+    return std::string(Name(t.task)) + " " + Name(t.design) + " " + Name(t.quantity) + " " +
+           Number(t.Marked() ? t.target : t.value);
+}
+
 bool ReadLogToResume(const std::string& text, Resumed* resumed, std::string* error) {
     auto fail = [&](const std::string& why) {
         *error = why;
@@ -214,6 +219,8 @@ bool ReadLogToResume(const std::string& text, Resumed* resumed, std::string* err
             return fail("line " + std::to_string(line) + " belongs to another session");
         }
         resumed->trials.push_back(int(trial));
+        resumed->stimuli.push_back(f[column["task"]] + " " + f[column["design"]] + " " + f[column["quantity"]] + " " +
+                                   f[column["true_value"]]);
         resumed->rows += row + "\n";
     }
     if (resumed->trials.empty()) return fail("it holds no trial");

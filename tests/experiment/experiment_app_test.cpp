@@ -321,6 +321,16 @@ TEST_F(ExperimentAppTest, ASessionEndedEarlyIsResumedFromItsLog) {
     std::remove(old.c_str());
     std::remove(again.c_str());
 
+    // Another --trials makes another plan, which the log's rows do not match.
+    {
+        f = std::fopen(old.c_str(), "w");
+        std::fputs(earlier.c_str(), f);
+        std::fclose(f);
+        ExperimentOptions other = options;
+        other.trials = 80;
+        EXPECT_FALSE(PrepareExperiment(other, 2000, &error));
+        EXPECT_NE(error.find("is not this plan's"), std::string::npos) << error;
+    }
     const struct { const char* text; const char* reason; } bad[] = {
         {"", "first line"}, {"a,b\n1,2\n", "first line"}, {nullptr, "holds no trial"}};
     for (const auto& b : bad) {
