@@ -123,27 +123,13 @@ public:
     }
 
     FeedView Tick(uint64_t, int tickMs, const FlightLimits& limits) override {
-        while (next_ + 1 < samples_.size() && Microseconds(samples_[next_ + 1].time) <= playUs_)
-            ++next_;
-        Sample s = samples_[next_];
+        tickUs_ = int64_t(tickMs) * 1000;
+        const Sample s = At(playUs_);
         const bool ended = next_ + 1 == samples_.size();
-        if (!ended) {
-            const Sample& b = samples_[next_ + 1];
-            const int64_t from = Microseconds(s.time), to = Microseconds(b.time);
-            const double f = double(playUs_ - from) / double(to - from);
-            if (f > 0) {
-                auto mix = [f](float x, float y) { return float(double(x) + (double(y) - double(x)) * f); };
-                s.airspeed = mix(s.airspeed, b.airspeed);
-                s.altitude = mix(s.altitude, b.altitude);
-                s.verticalSpeed = mix(s.verticalSpeed, b.verticalSpeed);
-                s.acceleration = mix(s.acceleration, b.acceleration);
-                s.time = double(playUs_) / 1e6;
-            }
-        }
         filter_.Add(s.time, s.airspeed);
         FeedView view = Shown(s, filter_.Acceleration(), limits);
         view.ended = ended_ = ended;
-        playUs_ += int64_t(tickMs) * 1000;
+        playUs_ += std::llround(double(tickUs_) * speed_);
         return view;
     }
 
@@ -154,11 +140,68 @@ public:
     std::string Describe() const override { return "replay of " + name_; }
     long Malformed() const override { return malformed_; }
 
+    // The acceleration filter is fed the second before the new place as a play from the start
+    // would have fed it, so the trend bar shows what it showed there.
+    bool Seek(double seconds) override {
+        const int64_t first = FirstUs(), last = Microseconds(samples_.back().time);
+        const double wanted = std::isfinite(seconds) ? seconds : 0;
+        const int64_t target = first + int64_t(std::clamp(wanted * 1e6, 0.0, double(last - first)));
+        filter_.Clear();
+        ended_ = false;
+        const int64_t window = Microseconds(AccelerationFilter::kWindow) + tickUs_;
+        int64_t from = target - (std::min(target - first, window) / tickUs_) * tickUs_;
+        next_ = size_t(std::upper_bound(samples_.begin(), samples_.end(), from,
+                                        [](int64_t us, const Sample& s) { return us < Microseconds(s.time); }) -
+                       samples_.begin());
+        next_ = next_ > 0 ? next_ - 1 : 0;
+        for (; from < target; from += tickUs_) {
+            const Sample s = At(from);
+            filter_.Add(s.time, s.airspeed);
+        }
+        playUs_ = target;
+        return true;
+    }
+    double Position() const override {
+        return double(std::min(playUs_, Microseconds(samples_.back().time)) - FirstUs()) / 1e6;
+    }
+    bool SetSpeed(double factor) override {
+        if (!(factor >= kSlowest && factor <= kFastest))
+            return false;
+        speed_ = factor;
+        return true;
+    }
+    double Speed() const override { return speed_; }
+
 private:
+    static constexpr double kSlowest = 0.5, kFastest = 4;
+
+    int64_t FirstUs() const { return Microseconds(samples_.front().time); }
+
+    // The recording at that time, between its lines; moves next_ on to the line at or before it.
+    Sample At(int64_t us) {
+        while (next_ + 1 < samples_.size() && Microseconds(samples_[next_ + 1].time) <= us)
+            ++next_;
+        Sample s = samples_[next_];
+        if (next_ + 1 < samples_.size()) {
+            const Sample& b = samples_[next_ + 1];
+            const int64_t from = Microseconds(s.time), to = Microseconds(b.time);
+            const double f = double(us - from) / double(to - from);
+            if (f > 0) {
+                auto mix = [f](float x, float y) { return float(double(x) + (double(y) - double(x)) * f); };
+                s.airspeed = mix(s.airspeed, b.airspeed);
+                s.altitude = mix(s.altitude, b.altitude);
+                s.verticalSpeed = mix(s.verticalSpeed, b.verticalSpeed);
+                s.acceleration = mix(s.acceleration, b.acceleration);
+                s.time = double(us) / 1e6;
+            }
+        }
+        return s;
+    }
+
     void Rewind() {
         next_ = 0;
         ended_ = false;
-        playUs_ = Microseconds(samples_.front().time);
+        playUs_ = FirstUs();
         filter_.Clear();
     }
 
@@ -168,6 +211,8 @@ private:
     long malformed_;
     size_t next_ = 0;
     int64_t playUs_ = 0;
+    int64_t tickUs_ = 20000;  // the clock's tick, as the last Tick gave it
+    double speed_ = 1;
     AccelerationFilter filter_;
 };
 
