@@ -12,6 +12,12 @@ constexpr int IDS_APP_TITLE = 103;
 constexpr int IDM_START_STOP = 110;
 constexpr int IDM_RESET = 111;
 constexpr int IDM_STRESS = 112;
+// A replay's keys.
+constexpr int IDM_REPLAY_BACK = 113;
+constexpr int IDM_REPLAY_FORWARD = 114;
+constexpr int IDM_REPLAY_START = 115;
+constexpr int IDM_REPLAY_SLOWER = 116;
+constexpr int IDM_REPLAY_FASTER = 117;
 
 constexpr int IDB_AIRSPEED_TAPE = 129;
 constexpr int IDB_READOUT_BOX = 130;

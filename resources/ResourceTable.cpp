@@ -40,7 +40,14 @@ ResourceTable BuildTable() {
                                   ACCEL{FALT, WORD('/'), WORD(IDM_ABOUT)},
                                   ACCEL{FVIRTKEY | FALT, WORD('S'), WORD(IDM_START_STOP)},
                                   ACCEL{FVIRTKEY | FALT, WORD('R'), WORD(IDM_RESET)},
-                                  ACCEL{FVIRTKEY | FALT, WORD('T'), WORD(IDM_STRESS)}};
+                                  ACCEL{FVIRTKEY | FALT, WORD('T'), WORD(IDM_STRESS)},
+                                  // A replay's: media players' keys, free everywhere else here.
+                                  ACCEL{0, WORD('['), WORD(IDM_REPLAY_BACK)},
+                                  ACCEL{0, WORD(']'), WORD(IDM_REPLAY_FORWARD)},
+                                  ACCEL{FVIRTKEY, WORD(VK_HOME), WORD(IDM_REPLAY_START)},
+                                  ACCEL{0, WORD('-'), WORD(IDM_REPLAY_SLOWER)},
+                                  ACCEL{0, WORD('+'), WORD(IDM_REPLAY_FASTER)},
+                                  ACCEL{0, WORD('='), WORD(IDM_REPLAY_FASTER)}};
     t.dialogs[IDD_ABOUTBOX] = AboutDialog();
     t.bitmaps[IDB_AIRSPEED_TAPE] = pictures::AirspeedTape;
     t.bitmaps[IDB_READOUT_BOX] = pictures::ReadoutBox;
