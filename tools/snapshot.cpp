@@ -1,6 +1,7 @@
 // Renders the whole window in the headless host and writes it as a PNG:
 //   snapshot --preset none|reset|stress [--scroll ACC,AIR,VS,ALT] [--ticks N] [--scale N]
-//            [--values AIR,ALT,VS[,ACC] | --replay FILE] --out FILE
+//            [--values AIR,ALT,VS[,ACC]] --out FILE
+//   snapshot --replay FILE [--at SECONDS] [--ticks N] [--scale N] --out FILE
 // "none" keeps the start-up state (clock stopped); a preset is pressed as its button would
 // be (which starts the clock), the scroll bars are then set to the given thumb positions,
 // and N clock ticks of 20 ms are run.
@@ -21,12 +22,13 @@ int main(int argc, char** argv) {
         return tooling::CommandLineError(argv[0], problem);
     if (help) {
         std::printf("usage: %s --preset none|reset|stress [--scroll ACC,AIR,VS,ALT] [--ticks N] [--scale N]\n"
-                    "          [--values AIR,ALT,VS[,ACC] | --replay FILE] --out FILE\n"
+                    "          [--values AIR,ALT,VS[,ACC]] --out FILE\n"
+                    "       %s --replay FILE [--at SECONDS] [--ticks N] [--scale N] --out FILE\n"
                     "Renders the program's window in memory and writes it as a PNG.\n"
                     "%s"
                     "  --out      the PNG file to write\n"
                     "  --help     print this help and exit\n",
-                    argv[0], tooling::kRunOptionsUsage);
+                    argv[0], argv[0], tooling::kRunOptionsUsage);
         return 0;
     }
     bool written = false;
