@@ -47,6 +47,12 @@ if(EXISTS ${ORVALE_MAN_PAGE})
         DEPENDS ${ORVALE_MAN_PAGE})
     install(FILES ${staged}/orvale.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
+# The FlightGear launcher's page.
+list(APPEND gzipped ${staged}/orvale-fgfs.1.gz)
+add_custom_command(OUTPUT ${staged}/orvale-fgfs.1.gz
+    COMMAND gzip -9 -n -c ${PROJECT_SOURCE_DIR}/docs/orvale-fgfs.1 > ${staged}/orvale-fgfs.1.gz
+    DEPENDS ${PROJECT_SOURCE_DIR}/docs/orvale-fgfs.1)
+install(FILES ${staged}/orvale-fgfs.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # Without rsvg-convert the program still builds; installing and packaging say what is missing.
 if(ORVALE_RSVG_CONVERT)
     add_custom_target(orvale_install_files ALL DEPENDS ${icon_files} ${gzipped})

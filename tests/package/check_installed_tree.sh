@@ -26,6 +26,7 @@ done
 echo "ok: the samples the guide names are installed: $(echo $named | tr '\n' ' ')"
 launcher=$prefix/bin/orvale-fgfs
 [ -x "$launcher" ] || fail "no $launcher"
+[ -f "$prefix/share/man/man1/orvale-fgfs.1.gz" ] || fail "no manual page of orvale-fgfs in $prefix/share/man/man1"
 out=$(HOME=$work/home FGFS=/bin/true FG_DATA=$work/fg "$launcher" --dry-run 2>&1)
 case $out in *"FlightGear's data is not in $work/fg"*) ;; *) fail "the launcher without FlightGear's data: $out" ;; esac
 mkdir -p "$work/fg/Protocol" && touch "$work/fg/defaults.xml"
