@@ -18,8 +18,8 @@ TEST(ResourceTable, StringsMenuAndAccelerators) {
     EXPECT_EQ(menu[0].popup[0].text, "E&xit");
     EXPECT_EQ(menu[0].popup[0].command, 105);
 
-    // The About box's are character accelerators (no FVIRTKEY), so any layout that types the
-    // character works; the buttons' are keys, whatever character they type.
+    // The About box's and a replay's are character accelerators (no FVIRTKEY), so any layout
+    // that types the character works; the buttons' are keys, whatever character they type.
     const std::vector<ACCEL>& keys = t.accelerators.at(109);
     const struct {
         BYTE flags;
@@ -31,6 +31,13 @@ TEST(ResourceTable, StringsMenuAndAccelerators) {
         {FVIRTKEY | FALT, 'S', 110},  // Start / Stop
         {FVIRTKEY | FALT, 'R', 111},  // Reset
         {FVIRTKEY | FALT, 'T', 112},  // Stress
+        // A replay's: characters, and Home the key.
+        {0, '[', 113},                 // 10 s back
+        {0, ']', 114},                 // 10 s on
+        {FVIRTKEY, char(VK_HOME), 115},  // to the start
+        {0, '-', 116},                 // half the speed
+        {0, '+', 117},                 // twice the speed
+        {0, '=', 117},                 // the same key unshifted
     };
     ASSERT_EQ(keys.size(), std::size(expected));
     for (size_t i = 0; i < keys.size(); ++i) {
