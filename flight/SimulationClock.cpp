@@ -39,12 +39,26 @@ void FinishPreset(DemoApp& app) {
     app.UpdateReadouts();
 }
 
-// With --record, one line of what the tick shows, timed by the ticks recorded so far.
+// With --record, one line a tick while the clock runs, stamped with the tick's own time and
+// marking what the window flags.
 void RecordTick(DemoApp& app) {
     if (!app.recorder) return;
     const FlightState& f = app.flight;
-    app.recorder->Write(double(++app.recordedTicks) * f.tickInterval / 1000.0, f.airspeed, f.acceleration, f.altitude,
-                        f.verticalSpeed);
+    const unsigned long long now = GetTickCount64();
+    if (!app.recordingStarted) {
+        app.recordingStartMs = now - static_cast<unsigned long long>(f.tickInterval);
+        app.recordingStarted = true;
+    }
+    app.recorder->Write(double(now - app.recordingStartMs) / 1000.0, f.airspeed, f.acceleration, f.altitude,
+                        f.verticalSpeed, app.flightLost);
+}
+
+// The quantities a source has lost, for the bars and readouts; true when they changed.
+bool TakeLost(DemoApp& app, const sources::QuantityFlags& lost) {
+    if (lost == app.flightLost) return false;
+    app.flightLost = lost;
+    app.ShowLostValues();
+    return true;
 }
 
 sources::FlightLimits Limits(const FlightState& f) {
@@ -115,8 +129,11 @@ void DemoApp::ShowFlightValues(float airspeed, float acceleration, float altitud
 }
 
 // A source drives the flight: its title joins the caption, and the clock runs from the start.
+// Nothing has come yet, so every quantity starts flagged.
 void DemoApp::StartFeed() {
     ShowFeedInTitle();
+    flightLost = {true, true, true};
+    ShowLostValues();
     if (flight.timerId == kStoppedTimer) {
         ToggleClock();
     } else {
@@ -158,25 +175,24 @@ void DemoApp::SteerReplay(int command) {
     if (!moved || flight.timerId != kStoppedTimer) return;
     const double at = feed->Position();
     const sources::FeedView view = feed->Tick(GetTickCount64(), flight.tickInterval, Limits(flight));
-    flightDataLost = view.dataLost;
+    TakeLost(*this, view.lost);
     if (view.show) ShowFlightValues(view.airspeed, view.acceleration, view.altitude, view.verticalSpeed);
     feed->Seek(at);
 }
 
-// One tick under a source: its latest values in place of the step; the flags while its data
-// is lost; a replay that ends stops the clock, and Start plays it again.
+// One tick under a source: its latest values in place of the step; the flags of what it has
+// lost; a line of the recording; a replay that ends stops the clock, and Start plays it again.
 void DemoApp::FollowFeed() {
     const sources::FeedView view = feed->Tick(GetTickCount64(), flight.tickInterval, Limits(flight));
-    const bool flagsChanged = view.dataLost != flightDataLost;
-    flightDataLost = view.dataLost;
+    const bool flagsChanged = TakeLost(*this, view.lost);
     if (view.show) {
         ShowFlightValues(view.airspeed, view.acceleration, view.altitude, view.verticalSpeed);
-        RecordTick(*this);
     } else if (flagsChanged) {
         for (HWND panel : panelWindows) {
             if (panel) RefreshPanel(panel);
         }
     }
+    RecordTick(*this);
     if (view.ended && flight.timerId != kStoppedTimer) ToggleClock();
 }
 
