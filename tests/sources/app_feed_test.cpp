@@ -204,6 +204,38 @@ TEST_F(SteeredReplayTest, KeysMoveAStoppedReplayAndShowTheMomentAtOnce) {
     EXPECT_EQ(appfixture::WindowText(demoApp.startButton), "Start");
 }
 
+// A moment the recording marks as lost shows its flag at once, and the next one clears it.
+TEST(SteeredReplay, AJumpIntoALostStretchShowsItsFlagAtOnce) {
+    std::string text, error;
+    for (int t = 0; t <= 60; ++t)
+        text += std::to_string(10 + t) + (t >= 20 && t <= 35 ? ",," : "," + std::to_string(100 + t) + ",") +
+                "1000,0," + (t >= 20 && t <= 35 ? "," : "0,") + "1000,0,\n";
+    const std::unique_ptr<sources::FlightFeed> replay =
+        sources::OpenReplay("lost.csv", text, sources::Reading::FlightModel, &error);
+    ASSERT_TRUE(replay) << error;
+    ASSERT_EQ(replay->Malformed(), 0);
+    ASSERT_TRUE(appfixture::StartApp(&error, replay.get())) << error;
+    headless::Key(demoApp.mainWindow, 'S', headless::kAlt, 's');
+    headless::Key(demoApp.mainWindow, VK_HOME, 0, 0);
+    headless::Pump();
+    EXPECT_FALSE(demoApp.flightLost.airspeed);
+    struct Step {
+        int seconds;
+        bool lost;
+    };
+    for (const Step& step : {Step{10, false}, Step{20, true}, Step{30, true}, Step{40, false}, Step{30, true}}) {
+        SCOPED_TRACE(step.seconds);
+        headless::Key(demoApp.mainWindow, step.seconds > replay->Position() ? 0xDD : 0xDB, 0,
+                      step.seconds > replay->Position() ? ']' : '[');
+        headless::Pump();
+        EXPECT_DOUBLE_EQ(replay->Position(), step.seconds);
+        EXPECT_EQ(demoApp.flightLost.airspeed, step.lost);
+        EXPECT_FALSE(demoApp.flightLost.altitude);
+        EXPECT_EQ(appfixture::WindowText(demoApp.readouts[1]).empty(), step.lost) << "no number of a lost airspeed";
+    }
+    appfixture::StopApp();
+}
+
 TEST_F(SteeredReplayTest, SpeedKeysGoFromHalfToFourTimesAndTheTitleSaysSoUnlessOne) {
     const std::string plain = Title();
     ASSERT_NE(plain.find("replay of climb.csv"), std::string::npos) << plain;
