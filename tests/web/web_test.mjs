@@ -535,6 +535,15 @@ Object.assign(scenarios, {
     await page.keyboard.press('Home');
     await page.waitForFunction(() => Module._orvale_airspeed() < 30, null, { timeout: 5000 })
       .catch(async () => fail(`after Home the replay shows ${await airspeed(page)} kt, not the take-off roll's start`));
+    await page.keyboard.press('Alt+S');  // stopped, so that ] and [ show their moments and stay there
+    await page.keyboard.press(']');
+    await page.keyboard.press(']');
+    await page.waitForFunction(() => Module._orvale_airspeed() > 40, null, { timeout: 5000 })
+      .catch(async () => fail(`20 s into the take-off (] twice) the replay shows ${await airspeed(page)} kt`));
+    await page.keyboard.press('[');
+    await page.keyboard.press('[');
+    await page.waitForFunction(() => Module._orvale_airspeed() < 30, null, { timeout: 5000 })
+      .catch(async () => fail(`back at the start ([ twice) the replay shows ${await airspeed(page)} kt`));
     const help = await page.locator('#orvale-help').textContent();
     if (!/\[ and \] go 10 s back and\s+on, Home to its start, - and \+ play it at half and twice the speed/.test(help)) {
       fail(`the help line says '${help}'`);
