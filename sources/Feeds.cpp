@@ -146,7 +146,8 @@ public:
     }
 
     FeedView Tick(uint64_t, int tickMs, const FlightLimits& limits) override {
-        tickUs_ = int64_t(tickMs) * 1000;
+        if (tickMs > 0)
+            tickUs_ = int64_t(tickMs) * 1000;
         const Sample s = At(playUs_);
         const bool ended = next_ + 1 == samples_.size();
         if (!s.missing.airspeed)
