@@ -156,7 +156,7 @@ public:
         // The recording marks what its live window flagged, at the same ticks.
         view.lost = s.missing;
         view.ended = ended_ = ended;
-        playUs_ += std::llround(double(tickUs_) * speed_);
+        playUs_ += std::llround(double(tickMs) * 1000 * speed_);
         return view;
     }
 
@@ -243,7 +243,7 @@ private:
     long malformed_;
     size_t next_ = 0;
     int64_t playUs_ = 0;
-    int64_t tickUs_ = 20000;  // the clock's tick, as the last Tick gave it
+    int64_t tickUs_ = 20000;  // the clock's tick, as the last Tick gave it: a seek's steps
     double speed_ = 1;
     AccelerationFilter filter_;
 };
