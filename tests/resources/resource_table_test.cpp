@@ -23,7 +23,7 @@ TEST(ResourceTable, StringsMenuAndAccelerators) {
     const std::vector<ACCEL>& keys = t.accelerators.at(109);
     const struct {
         BYTE flags;
-        char key;
+        WORD key;
         int command;
     } expected[] = {
         {FALT, '?', 104},
@@ -31,13 +31,15 @@ TEST(ResourceTable, StringsMenuAndAccelerators) {
         {FVIRTKEY | FALT, 'S', 110},  // Start / Stop
         {FVIRTKEY | FALT, 'R', 111},  // Reset
         {FVIRTKEY | FALT, 'T', 112},  // Stress
+        {FVIRTKEY | FCONTROL, 'Q', 105},  // Exit
+        {FVIRTKEY, VK_F1, 113},  // the guide
         // A replay's: characters, and Home the key.
-        {0, '[', 113},                 // 10 s back
-        {0, ']', 114},                 // 10 s on
-        {FVIRTKEY, char(VK_HOME), 115},  // to the start
-        {0, '-', 116},                 // half the speed
-        {0, '+', 117},                 // twice the speed
-        {0, '=', 117},                 // the same key unshifted
+        {0, '[', 120},                 // 10 s back
+        {0, ']', 121},                 // 10 s on
+        {FVIRTKEY, char(VK_HOME), 122},  // to the start
+        {0, '-', 123},                 // half the speed
+        {0, '+', 124},                 // twice the speed
+        {0, '=', 124},                 // the same key unshifted
     };
     ASSERT_EQ(keys.size(), std::size(expected));
     for (size_t i = 0; i < keys.size(); ++i) {
