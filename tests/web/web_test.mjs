@@ -573,7 +573,7 @@ Object.assign(scenarios, {
     await page.waitForFunction(() => Module._orvale_airspeed() < 30, null, { timeout: 5000 })
       .catch(async () => fail(`back at the start ([ twice) the replay shows ${await airspeed(page)} kt`));
     const help = await page.locator('#orvale-help').textContent();
-    if (!/\[ and \] go 10 s back and\s+on, Home to its start, - and \+ play it at half and twice the speed/.test(help)) {
+    if (!/\[ and \] go 10 s back and on, Home to its start, - and \+ play it at half and twice the speed/.test(help.replace(/\s+/g, ' '))) {
       fail(`the help line says '${help}'`);
     }
     return view;
