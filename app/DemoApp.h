@@ -124,6 +124,8 @@ public:
     void ShowFlightValues(float airspeed, float acceleration, float altitude, float verticalSpeed);
     void StartFeed();
     void FollowFeed();
+    void ShowFeedInTitle();
+    void SteerReplay(int command);  // a replay key's command
 
     // Value controls and readouts.
     void InitialiseValueControls();

@@ -195,6 +195,13 @@ LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
                     InvalidateRect(window, nullptr, FALSE);
                     if (demoApp.onPresetLoaded) demoApp.onPresetLoaded(kStressButtonId);
                     return 0;
+                case IDM_REPLAY_BACK:
+                case IDM_REPLAY_FORWARD:
+                case IDM_REPLAY_START:
+                case IDM_REPLAY_SLOWER:
+                case IDM_REPLAY_FASTER:
+                    demoApp.SteerReplay(LOWORD(wParam));
+                    return 0;
                 default:
                     return DefWindowProcA(window, message, wParam, lParam);
             }

@@ -1,6 +1,6 @@
 # What `cmake --install` lays out: the program, its desktop entry, icons in the hicolor
 # theme, AppStream metainfo, the man pages, the experiment's report program, the guide and the
-# licences.
+# licences, the FlightGear protocol and launcher, and the sample recordings.
 include(GNUInstallDirs)
 
 set(ORVALE_APP_ID org.orvale.Orvale)
@@ -41,7 +41,8 @@ add_custom_command(OUTPUT ${staged}/changelog.gz
     DEPENDS ${dist}/changelog.in)
 set(ORVALE_MAN_PAGE ${PROJECT_SOURCE_DIR}/docs/orvale.1)
 set(ORVALE_REPORT_MAN_PAGE ${PROJECT_SOURCE_DIR}/docs/orvale-report.1)
-foreach(page ${ORVALE_MAN_PAGE} ${ORVALE_REPORT_MAN_PAGE})
+set(ORVALE_FGFS_MAN_PAGE ${PROJECT_SOURCE_DIR}/docs/orvale-fgfs.1)
+foreach(page ${ORVALE_MAN_PAGE} ${ORVALE_REPORT_MAN_PAGE} ${ORVALE_FGFS_MAN_PAGE})
     if(EXISTS ${page})
         get_filename_component(name ${page} NAME)
         list(APPEND gzipped ${staged}/${name}.gz)
@@ -78,5 +79,10 @@ install(FILES ${dist}/copyright ${staged}/changelog.gz ${PROJECT_SOURCE_DIR}/LIC
               ${PROJECT_SOURCE_DIR}/LICENSES/OFL-1.1.txt
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# FlightGear's generic protocol for orvale: users copy it into $FG_ROOT/Protocol/.
+# FlightGear's generic protocol for orvale, and the launcher that runs FlightGear with it
+# without root (it finds the protocol in ../share/orvale/flightgear from its own folder).
 install(FILES ${PROJECT_SOURCE_DIR}/sources/flightgear/orvale.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/orvale/flightgear)
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/sources/flightgear/orvale-fgfs DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The recordings of real flights the guide's replays name.
+file(GLOB flight_samples CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/samples/*.csv)
+install(FILES ${flight_samples} ${PROJECT_SOURCE_DIR}/samples/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/orvale/samples)

@@ -3,6 +3,7 @@
 
 #include "app/DemoApp.h"
 #include "flight/ScrollMapping.h"
+#include "resources/ResourceIds.h"
 #include "sources/FlightFeed.h"
 #include "sources/Recorder.h"
 
@@ -52,6 +53,18 @@ void RecordTick(DemoApp& app) {
     app.recordedUpToMs = now;
     app.recorder->Write(double(now - app.recordingStartMs) / 1000.0, f.airspeed, f.acceleration, f.altitude,
                         f.verticalSpeed, app.flightLost);
+}
+
+// The quantities a source has lost, for the bars and readouts; true when they changed.
+bool TakeLost(DemoApp& app, const sources::QuantityFlags& lost) {
+    if (lost == app.flightLost) return false;
+    app.flightLost = lost;
+    app.ShowLostValues();
+    return true;
+}
+
+sources::FlightLimits Limits(const FlightState& f) {
+    return {f.maxAirspeed, f.maxAcceleration, f.maxAltitude, f.maxVerticalSpeed};
 }
 
 }  // namespace
@@ -122,12 +135,7 @@ void DemoApp::ShowFlightValues(float airspeed, float acceleration, float altitud
 // A source drives the flight: its title joins the caption, and the clock runs from the start.
 // Nothing has come yet, so every quantity starts flagged.
 void DemoApp::StartFeed() {
-    constexpr const char* kJoin = " \u2014 ";
-    char text[256] = "";
-    GetWindowTextA(mainWindow, text, int(sizeof text));
-    std::string caption = text;
-    caption = caption.substr(0, caption.find(kJoin)) + kJoin + feed->Describe();  // a new source replaces the last
-    SetWindowTextA(mainWindow, caption.c_str());
+    ShowFeedInTitle();
     flightLost = {true, true, true};
     ShowLostValues();
     if (flight.timerId == kStoppedTimer) {
@@ -137,15 +145,50 @@ void DemoApp::StartFeed() {
     }
 }
 
+// The caption names the source, and a replay's speed while it is not 1x.
+void DemoApp::ShowFeedInTitle() {
+    constexpr const char* kJoin = " \u2014 ";
+    char text[256] = "";
+    GetWindowTextA(mainWindow, text, int(sizeof text));
+    std::string caption = text;
+    caption = caption.substr(0, caption.find(kJoin)) + kJoin + feed->Describe();  // a new source replaces the last
+    const double speed = feed->Speed();
+    if (speed != 1) caption += speed == 0.5 ? " at \u00bd\u00d7" : " at " + std::to_string(int(speed)) + "\u00d7";
+    SetWindowTextA(mainWindow, caption.c_str());
+}
+
+// A replay's keys: 10 s back or on, to its start, half or twice the speed (1/2x to 4x).
+// While the clock stands the new moment shows at once and the replay stays there.
+void DemoApp::SteerReplay(int command) {
+    if (!feed) return;
+    constexpr double kJumpSeconds = 10;
+    const double speed = feed->Speed();
+    bool moved = false;
+    switch (command) {
+        case IDM_REPLAY_BACK: moved = feed->Seek(feed->Position() - kJumpSeconds); break;
+        case IDM_REPLAY_FORWARD: moved = feed->Seek(feed->Position() + kJumpSeconds); break;
+        case IDM_REPLAY_START: moved = feed->Seek(0); break;
+        case IDM_REPLAY_SLOWER:
+            if (feed->SetSpeed(speed / 2)) ShowFeedInTitle();
+            return;
+        case IDM_REPLAY_FASTER:
+            if (feed->SetSpeed(speed * 2)) ShowFeedInTitle();
+            return;
+        default: return;
+    }
+    if (!moved || flight.timerId != kStoppedTimer) return;
+    const double at = feed->Position();
+    const sources::FeedView view = feed->Tick(GetTickCount64(), flight.tickInterval, Limits(flight));
+    TakeLost(*this, view.lost);
+    if (view.show) ShowFlightValues(view.airspeed, view.acceleration, view.altitude, view.verticalSpeed);
+    feed->Seek(at);
+}
+
 // One tick under a source: its latest values in place of the step; the flags of what it has
 // lost; a line of the recording; a replay that ends stops the clock, and Start plays it again.
 void DemoApp::FollowFeed() {
-    const sources::FlightLimits limits{flight.maxAirspeed, flight.maxAcceleration, flight.maxAltitude,
-                                       flight.maxVerticalSpeed};
-    const sources::FeedView view = feed->Tick(GetTickCount64(), flight.tickInterval, limits);
-    const bool flagsChanged = view.lost != flightLost;
-    flightLost = view.lost;
-    if (flagsChanged) ShowLostValues();
+    const sources::FeedView view = feed->Tick(GetTickCount64(), flight.tickInterval, Limits(flight));
+    const bool flagsChanged = TakeLost(*this, view.lost);
     if (view.show) {
         ShowFlightValues(view.airspeed, view.acceleration, view.altitude, view.verticalSpeed);
     } else if (flagsChanged) {

@@ -15,6 +15,12 @@ constexpr int IDM_STRESS = 112;
 constexpr int IDM_GUIDE = 113;  // F1: the guide to reading the tapes
 constexpr int IDD_NO_GUIDE = 114;  // what F1 says when the guide cannot be shown
 constexpr int IDC_NO_GUIDE_REASON = 1001;
+// A replay's keys.
+constexpr int IDM_REPLAY_BACK = 120;
+constexpr int IDM_REPLAY_FORWARD = 121;
+constexpr int IDM_REPLAY_START = 122;
+constexpr int IDM_REPLAY_SLOWER = 123;
+constexpr int IDM_REPLAY_FASTER = 124;
 
 constexpr int IDB_AIRSPEED_TAPE = 129;
 constexpr int IDB_READOUT_BOX = 130;

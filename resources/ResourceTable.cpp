@@ -62,7 +62,14 @@ ResourceTable BuildTable() {
                                   ACCEL{FVIRTKEY | FALT, WORD('R'), WORD(IDM_RESET)},
                                   ACCEL{FVIRTKEY | FALT, WORD('T'), WORD(IDM_STRESS)},
                                   ACCEL{FVIRTKEY | FCONTROL, WORD('Q'), WORD(IDM_EXIT)},
-                                  ACCEL{FVIRTKEY, VK_F1, WORD(IDM_GUIDE)}};
+                                  ACCEL{FVIRTKEY, VK_F1, WORD(IDM_GUIDE)},
+                                  // A replay's: media players' keys, free everywhere else here.
+                                  ACCEL{0, WORD('['), WORD(IDM_REPLAY_BACK)},
+                                  ACCEL{0, WORD(']'), WORD(IDM_REPLAY_FORWARD)},
+                                  ACCEL{FVIRTKEY, WORD(VK_HOME), WORD(IDM_REPLAY_START)},
+                                  ACCEL{0, WORD('-'), WORD(IDM_REPLAY_SLOWER)},
+                                  ACCEL{0, WORD('+'), WORD(IDM_REPLAY_FASTER)},
+                                  ACCEL{0, WORD('='), WORD(IDM_REPLAY_FASTER)}};
     t.dialogs[IDD_ABOUTBOX] = AboutDialog();
     t.dialogs[IDD_NO_GUIDE] = NoGuideDialog();
     t.bitmaps[IDB_AIRSPEED_TAPE] = pictures::AirspeedTape;

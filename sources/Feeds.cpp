@@ -147,34 +147,17 @@ public:
     }
 
     FeedView Tick(uint64_t, int tickMs, const FlightLimits& limits) override {
-        while (next_ + 1 < samples_.size() && Microseconds(samples_[next_ + 1].time) <= playUs_)
-            ++next_;
-        Sample s = samples_[next_];
+        if (tickMs > 0)
+            tickUs_ = int64_t(tickMs) * 1000;
+        const Sample s = At(playUs_);
         const bool ended = next_ + 1 == samples_.size();
-        if (!ended) {
-            const Sample& b = samples_[next_ + 1];
-            const int64_t from = Microseconds(s.time), to = Microseconds(b.time);
-            const double f = double(playUs_ - from) / double(to - from);
-            if (f > 0) {
-                // A quantity moves between two lines only where both hold it; a lost mark holds.
-                auto mix = [f](float& x, float y, bool both) {
-                    if (both)
-                        x = float(double(x) + (double(y) - double(x)) * f);
-                };
-                mix(s.airspeed, b.airspeed, !s.missing.airspeed && !b.missing.airspeed);
-                mix(s.altitude, b.altitude, !s.missing.altitude && !b.missing.altitude);
-                mix(s.verticalSpeed, b.verticalSpeed, !s.missing.verticalSpeed && !b.missing.verticalSpeed);
-                mix(s.acceleration, b.acceleration, s.hasAcceleration && b.hasAcceleration);
-                s.time = double(playUs_) / 1e6;
-            }
-        }
         if (!s.missing.airspeed)
             filter_.Add(s.time, s.airspeed);
         FeedView view = Shown(s, filter_.Acceleration(), limits);
         // The recording marks what its live window flagged, at the same ticks.
         view.lost = s.missing;
         view.ended = ended_ = ended;
-        playUs_ += int64_t(tickMs) * 1000;
+        playUs_ += std::llround(double(tickMs) * 1000 * speed_);
         return view;
     }
 
@@ -185,11 +168,73 @@ public:
     std::string Describe() const override { return "replay of " + name_; }
     long Malformed() const override { return malformed_; }
 
+    // The acceleration filter is fed the second before the new place as a play from the start
+    // would have fed it, so the trend bar shows what it showed there.
+    bool Seek(double seconds) override {
+        const int64_t first = FirstUs(), last = Microseconds(samples_.back().time);
+        const double wanted = std::isfinite(seconds) ? seconds : 0;
+        const int64_t target = first + int64_t(std::clamp(wanted * 1e6, 0.0, double(last - first)));
+        filter_.Clear();
+        ended_ = false;
+        const int64_t window = Microseconds(AccelerationFilter::kWindow) + tickUs_;
+        int64_t from = target - (std::min(target - first, window) / tickUs_) * tickUs_;
+        next_ = size_t(std::upper_bound(samples_.begin(), samples_.end(), from,
+                                        [](int64_t us, const Sample& s) { return us < Microseconds(s.time); }) -
+                       samples_.begin());
+        next_ = next_ > 0 ? next_ - 1 : 0;
+        for (; from < target; from += tickUs_) {
+            const Sample s = At(from);
+            if (!s.missing.airspeed)
+                filter_.Add(s.time, s.airspeed);
+        }
+        playUs_ = target;
+        return true;
+    }
+    double Position() const override {
+        return double(std::min(playUs_, Microseconds(samples_.back().time)) - FirstUs()) / 1e6;
+    }
+    bool SetSpeed(double factor) override {
+        if (!(factor >= kSlowest && factor <= kFastest))
+            return false;
+        speed_ = factor;
+        return true;
+    }
+    double Speed() const override { return speed_; }
+
 private:
+    static constexpr double kSlowest = 0.5, kFastest = 4;
+
+    int64_t FirstUs() const { return Microseconds(samples_.front().time); }
+
+    // The recording at that time, between its lines; moves next_ on to the line at or before it.
+    Sample At(int64_t us) {
+        while (next_ + 1 < samples_.size() && Microseconds(samples_[next_ + 1].time) <= us)
+            ++next_;
+        Sample s = samples_[next_];
+        if (next_ + 1 < samples_.size()) {
+            const Sample& b = samples_[next_ + 1];
+            const int64_t from = Microseconds(s.time), to = Microseconds(b.time);
+            const double f = double(us - from) / double(to - from);
+            if (f > 0) {
+                // A quantity moves between two lines only where both hold it; a lost mark holds.
+                auto mix = [f](float& x, float y, bool both) {
+                    if (both)
+                        x = float(double(x) + (double(y) - double(x)) * f);
+                };
+                mix(s.airspeed, b.airspeed, !s.missing.airspeed && !b.missing.airspeed);
+                mix(s.altitude, b.altitude, !s.missing.altitude && !b.missing.altitude);
+                mix(s.verticalSpeed, b.verticalSpeed, !s.missing.verticalSpeed && !b.missing.verticalSpeed);
+                mix(s.acceleration, b.acceleration, s.hasAcceleration && b.hasAcceleration);
+                s.time = double(us) / 1e6;
+            }
+        }
+        return s;
+    }
+
     void Rewind() {
         next_ = 0;
         ended_ = false;
-        playUs_ = Microseconds(samples_.front().time);
+        playUs_ = FirstUs();
         filter_.Clear();
     }
 
@@ -199,6 +244,8 @@ private:
     long malformed_;
     size_t next_ = 0;
     int64_t playUs_ = 0;
+    int64_t tickUs_ = 20000;  // the clock's tick, as the last Tick gave it: a seek's steps
+    double speed_ = 1;
     AccelerationFilter filter_;
 };
 

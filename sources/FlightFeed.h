@@ -56,6 +56,15 @@ public:
     virtual std::string Describe() const = 0;
     // Lines and packets dropped as malformed so far.
     virtual long Malformed() const = 0;
+
+    // A replay can be steered; a live feed cannot, and says so with false.
+    // Moves to that many seconds after the recording's first line (held within the recording).
+    virtual bool Seek(double) { return false; }
+    // Seconds after the first line of what the next tick shows.
+    virtual double Position() const { return 0; }
+    // Plays that many seconds of the recording per second of the clock (0.5..4).
+    virtual bool SetSpeed(double) { return false; }
+    virtual double Speed() const { return 1; }
 };
 
 // Null with *error set (one line) when the source cannot be opened: a bad address, a port in

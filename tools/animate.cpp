@@ -1,6 +1,7 @@
 // Films a run of the whole window in the headless host and writes a lossless animated WebP:
 //   animate --preset none|reset|stress [--scroll ACC,AIR,VS,ALT] [--ticks N] [--scale N]
-//           [--frames F] [--ticks-per-frame K] --out FILE
+//           [--values AIR,ALT,VS[,ACC]] [--frames F] [--ticks-per-frame K] --out FILE
+//   animate --replay FILE [--at SECONDS] [--ticks N] [--scale N] [--frames F] [--ticks-per-frame K] --out FILE
 // The first frame is the picture after N ticks (as snapshot takes it), each later one K ticks
 // on; every frame is shown for K x 20 ms, so the animation plays at the speed of the flight.
 #include <cstdio>
@@ -46,7 +47,9 @@ int main(int argc, char** argv) {
     if (help)
         return PrintToStdout(argv[0], std::string("usage: ") + argv[0] +
                                           " --preset none|reset|stress [--scroll ACC,AIR,VS,ALT] [--ticks N] [--scale N]\n"
-                                          "          [--frames F] [--ticks-per-frame K] --out FILE\n"
+                                          "          [--values AIR,ALT,VS[,ACC]] [--frames F] [--ticks-per-frame K] --out FILE\n"
+                                          "       " + argv[0] + " --replay FILE [--at SECONDS] [--ticks N] [--scale N] [--frames F]\n"
+                                          "          [--ticks-per-frame K] --out FILE\n"
                                           "Films the program's window in memory and writes it as a lossless animated WebP.\n" +
                                           tooling::kRunOptionsUsage +
                                           "  --frames           frames to film (default 1)\n"

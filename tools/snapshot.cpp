@@ -1,6 +1,7 @@
 // Renders the whole window in the headless host and writes it as a PNG:
 //   snapshot --preset none|reset|stress [--scroll ACC,AIR,VS,ALT] [--ticks N] [--scale N]
-//            [--values AIR,ALT,VS[,ACC] | --replay FILE] --out FILE
+//            [--values AIR,ALT,VS[,ACC]] --out FILE
+//   snapshot --replay FILE [--at SECONDS] [--ticks N] [--scale N] --out FILE
 // "none" keeps the start-up state (clock stopped); a preset is pressed as its button would
 // be (which starts the clock), the scroll bars are then set to the given thumb positions,
 // and N clock ticks of 20 ms are run.
@@ -24,7 +25,8 @@ int main(int argc, char** argv) {
     if (help)
         return PrintToStdout(argv[0], std::string("usage: ") + argv[0] +
                                           " --preset none|reset|stress [--scroll ACC,AIR,VS,ALT] [--ticks N] [--scale N]\n"
-                                          "          [--values AIR,ALT,VS[,ACC] | --replay FILE] --out FILE\n"
+                                          "          [--values AIR,ALT,VS[,ACC]] --out FILE\n"
+                                          "       " + argv[0] + " --replay FILE [--at SECONDS] [--ticks N] [--scale N] --out FILE\n"
                                           "Renders the program's window in memory and writes it as a PNG.\n" +
                                           tooling::kRunOptionsUsage +
                                           "  --out      the PNG file to write\n"

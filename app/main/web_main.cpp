@@ -4,6 +4,7 @@
 // run at once on a virtual clock that then stands still. A query that cannot be used is said
 // on the page, and the start-up state is shown instead. ?experiment (with seed, trials,
 // participant, exposure) runs a reading-experiment session, whose log the page offers to save.
+// ?replay=NAME (with at=SECONDS) replays one of the site's samples from that moment.
 #include <emscripten.h>
 
 #include <cmath>
@@ -64,6 +65,15 @@ int PresetButton(WebPreset preset) {
 
 // The recording the page plays: one the person picked or dropped, or a sample.
 std::unique_ptr<sources::FlightFeed> pageReplay;
+// The sample the address asks for (?replay=NAME&at=SECONDS): its first play starts at that moment.
+std::string querySample;
+double queryAt = 0;
+
+// Asks the page for one of the site's samples; it fetches it and hands it to orvale_replay,
+// or says on the page that the site has none of that name.
+EM_JS(void, orvale_page_play_sample, (const char* name), {
+    if (window.orvalePlaySample) window.orvalePlaySample(UTF8ToString(name));
+});
 
 // Offers the log to save as a file; nothing leaves the page.
 EM_JS(void, orvale_offer_csv, (const char* name, const char* text), {
@@ -159,6 +169,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE int orvale_replay(const char* name, int nameSize
         return 1;
     }
     host::ShowWebNotice("");
+    if (!querySample.empty() && shown == querySample) {
+        feed->Seek(queryAt);
+        querySample.clear();
+    }
     pageReplay = std::move(feed);
     demoApp.feed = pageReplay.get();
     demoApp.StartFeed();
@@ -198,6 +212,11 @@ int main(int argc, char** argv) {
         SendMessageA(demoApp.mainWindow, WM_COMMAND, MAKEWPARAM(button, 0), 0);
     }
     orvale_offer_kept_logs();
+    if (!options.replay.empty()) {
+        querySample = options.replay;
+        queryAt = options.at;
+        orvale_page_play_sample(options.replay.c_str());
+    }
     if (experiment.enabled) {
         SetExperimentEndHandler(OfferLog, false);
         SetExperimentRowHandler(KeepRow);

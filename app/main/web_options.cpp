@@ -1,12 +1,14 @@
 #include "app/main/web_options.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 const char kWebOptionsAccepted[] =
     "The address may ask for preset=none, reset or stress and ticks=0 to 1000000 "
     "(a still picture after that many clock ticks), or for experiment, with seed, trials, "
-    "participant, participant-number, first-design, exposure and scores (a reading-experiment session).";
+    "participant, participant-number, first-design, exposure and scores (a reading-experiment session), "
+    "or for replay=NAME, one of the site's samples, with at=SECONDS in it.";
 
 namespace {
 
@@ -54,6 +56,30 @@ bool ParseTicks(const char* value, long* ticks) {
     return true;
 }
 
+// A sample's name as the site lists it, with or without ".csv": lower-case letters, digits and
+// '-', so that it names a file of the samples folder and nothing else.
+bool ParseSampleName(const char* value, std::string* name) {
+    std::string text = value;
+    if (text.size() > 4 && text.compare(text.size() - 4, 4, ".csv") == 0) text.resize(text.size() - 4);
+    if (text.empty() || text.size() > kMaxSampleNameLength) return false;
+    for (const char c : text) {
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-')) return false;
+    }
+    *name = text + ".csv";
+    return true;
+}
+
+// Seconds 0 to 10^7 in plain decimals ("90", "12.5"): no sign, exponent or space.
+bool ParseSeconds(const char* value, double* seconds) {
+    const size_t length = std::strlen(value);
+    if (length == 0 || length > 12 || std::strspn(value, "0123456789.") != length || value[0] == '.') return false;
+    char* end = nullptr;
+    const double parsed = std::strtod(value, &end);
+    if (*end != '\0' || !(parsed <= 1e7)) return false;
+    *seconds = parsed;
+    return true;
+}
+
 bool Refuse(std::string* problem, std::string text, WebOptions* options) {
     *problem = std::move(text);
     *options = WebOptions{};
@@ -71,7 +97,7 @@ bool IsExperimentKey(const char* key) {
 
 bool ParseWebOptions(int argc, const char* const* argv, WebOptions* options, std::string* problem) {
     *options = WebOptions{};
-    bool presetSeen = false, ticksSeen = false, experiment = false;
+    bool presetSeen = false, ticksSeen = false, experiment = false, atSeen = false;
     std::vector<std::string> experimentValues;
     for (int i = 1; i < argc; i += 2) {
         const char* key = argv[i];
@@ -91,6 +117,17 @@ bool ParseWebOptions(int argc, const char* const* argv, WebOptions* options, std
                 return Refuse(problem, "ticks " + Quoted(value) + " is not a whole number from 0 to 1000000",
                               options);
             }
+        } else if (std::strcmp(key, "replay") == 0) {
+            if (!options->replay.empty()) return Refuse(problem, "replay is given twice", options);
+            if (!ParseSampleName(value, &options->replay))
+                return Refuse(problem, "replay " + Quoted(value) + " is not the name of a sample", options);
+            continue;
+        } else if (std::strcmp(key, "at") == 0) {
+            if (atSeen) return Refuse(problem, "at is given twice", options);
+            atSeen = true;
+            if (!ParseSeconds(value, &options->at))
+                return Refuse(problem, "at " + Quoted(value) + " is not a number of seconds from 0", options);
+            continue;
         } else if (std::strcmp(key, "experiment") == 0) {
             experiment = true;
             continue;
@@ -110,6 +147,9 @@ bool ParseWebOptions(int argc, const char* const* argv, WebOptions* options, std
         return Refuse(problem, Quoted(experimentValues[0].c_str() + 2) + " needs experiment", options);
     if (experiment && options->comparable)
         return Refuse(problem, "experiment does not go with preset or ticks", options);
+    if (atSeen && options->replay.empty()) return Refuse(problem, "at needs replay", options);
+    if (!options->replay.empty() && (experiment || options->comparable))
+        return Refuse(problem, "replay does not go with preset, ticks or experiment", options);
     if (experiment) {
         options->experimentArguments.push_back("--experiment");
         options->experimentArguments.insert(options->experimentArguments.end(), experimentValues.begin(),

@@ -1,7 +1,8 @@
 #pragma once
 // What the page's address may ask of the browser build: a still picture that equals the
 // snapshot tool's, `?preset=none|reset|stress&ticks=N`, or a reading-experiment session,
-// `?experiment&seed=N&trials=N&participant=ID&exposure=S`. The page passes each key=value of
+// `?experiment&seed=N&trials=N&participant=ID&exposure=S`, or one of the site's sample
+// recordings replayed, `?replay=NAME&at=SECONDS`. The page passes each key=value of
 // its query as the two arguments "--key" "value"; anything else is refused with a reason.
 #include <string>
 #include <vector>
@@ -15,9 +16,14 @@ struct WebOptions {
     // The experiment's keys as program options ("--experiment", "--seed", "7", ...), for the
     // program's own command-line parser to judge; empty unless ?experiment was given.
     std::vector<std::string> experimentArguments;
+    // A sample of the site to replay, as its file name ("takeoff-climb.csv"; empty: none), from
+    // that many seconds after its first line.
+    std::string replay;
+    double at = 0;
 };
 
 constexpr long kMaxWebTicks = 1000000;
+constexpr size_t kMaxSampleNameLength = 40;
 
 // What the page takes, as a sentence for a person.
 extern const char kWebOptionsAccepted[];

@@ -242,10 +242,13 @@ TEST(CommandLineText, HelpAndManualPageNameTheKeyboardsKeys) {
     const size_t section = page.str().find(".SH KEYS");
     ASSERT_NE(section, std::string::npos);
     const std::string keys = page.str().substr(section);
-    for (const char* key : {"Tab", "Shift+Tab", "Space", "Enter", "Alt+S", "Alt+R", "Alt+T", "F1", "Ctrl+Q"}) {
+    for (const char* key : {"Tab", "Shift+Tab", "Space", "Enter", "Alt+S", "Alt+R", "Alt+T", "F1", "Ctrl+Q", "Home"}) {
         EXPECT_NE(std::string(UsageText()).find(key), std::string::npos) << "--help: " << key;
         EXPECT_NE(keys.find(key), std::string::npos) << "man page: " << key;
     }
+    // A replay's keys, as the man page's roff writes them.
+    for (const char* key : {"[ and ]", "- and +"}) EXPECT_NE(std::string(UsageText()).find(key), std::string::npos) << key;
+    for (const char* key : {".BR [ \", \" ]\n", ".BR \\- \", \" +\n"}) EXPECT_NE(keys.find(key), std::string::npos) << key;
 }
 
 }  // namespace

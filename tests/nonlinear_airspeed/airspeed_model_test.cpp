@@ -156,6 +156,24 @@ TEST(AirspeedWorkedExample, DistancesOfTheLevelFlightLabels) {
     EXPECT_EQ(t.tape.lowerEdgeSpeed, 245.0f);
 }
 
+// The coarse labels claim their places upwards from 0 kt: at 199 kt 700 (row 30) comes first
+// and 800, 8 pixels above it, is left out; the top of the scale stays on row 22, unlabelled.
+TEST(AirspeedLabels, AtTheGuidesSpeedSevenHundredCrowdsOutTheTop) {
+    ConfiguredTape t;
+    t.tape.Update(199, 0);
+    std::set<int> labelled;
+    for (const TickEntry& e : t.tape.ticks) labelled.insert(e.value);
+    EXPECT_TRUE(labelled.count(700));
+    EXPECT_FALSE(labelled.count(800));
+    EXPECT_EQ(t.tape.CompressedY(800), 22);
+    EXPECT_EQ(t.tape.CompressedY(700), 30);
+    // Where the top is clear of a lower hundred it is labelled, as at 250 kt (the worked example).
+    t.tape.Update(250, 0);
+    labelled.clear();
+    for (const TickEntry& e : t.tape.ticks) labelled.insert(e.value);
+    EXPECT_TRUE(labelled.count(800));
+}
+
 TEST(AirspeedReadout, RoundsHalvesAwayFromZero) {
     struct Case {
         float airspeed;

@@ -80,6 +80,7 @@ for icon in "$root"/usr/share/icons/hicolor/*/apps/"$app_id".png; do
     [ "$3" -ge 24 ] || fail "$icon has $3 colours: not rendered from the SVG drawing"
 done
 echo "ok: icons $(ls "$root"/usr/share/icons/hicolor | tr '\n' ' ')rendered from $app_id.svg"
+sh "$(dirname "$0")/check_installed_tree.sh" "$root/usr" || fail "the package's tree is incomplete"
 run_checks "$root/usr/bin/orvale"
 "$root/usr/bin/orvale-report" --help | grep -q "orvale --experiment" || fail "the packaged orvale-report --help fails"
 echo "ok: the packaged orvale-report runs"

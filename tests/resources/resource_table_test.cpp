@@ -18,8 +18,8 @@ TEST(ResourceTable, StringsMenuAndAccelerators) {
     EXPECT_EQ(menu[0].popup[0].text, "E&xit");
     EXPECT_EQ(menu[0].popup[0].command, 105);
 
-    // The About box's are character accelerators (no FVIRTKEY), so any layout that types the
-    // character works; the buttons' are keys, whatever character they type.
+    // The About box's and a replay's are character accelerators (no FVIRTKEY), so any layout
+    // that types the character works; the buttons' are keys, whatever character they type.
     const std::vector<ACCEL>& keys = t.accelerators.at(109);
     const struct {
         BYTE flags;
@@ -33,6 +33,13 @@ TEST(ResourceTable, StringsMenuAndAccelerators) {
         {FVIRTKEY | FALT, 'T', 112},  // Stress
         {FVIRTKEY | FCONTROL, 'Q', 105},  // Exit
         {FVIRTKEY, VK_F1, 113},  // the guide
+        // A replay's: characters, and Home the key.
+        {0, '[', 120},                 // 10 s back
+        {0, ']', 121},                 // 10 s on
+        {FVIRTKEY, char(VK_HOME), 122},  // to the start
+        {0, '-', 123},                 // half the speed
+        {0, '+', 124},                 // twice the speed
+        {0, '=', 124},                 // the same key unshifted
     };
     ASSERT_EQ(keys.size(), std::size(expected));
     for (size_t i = 0; i < keys.size(); ++i) {

@@ -197,6 +197,108 @@ INSTANTIATE_TEST_SUITE_P(Samples, SampleTest,
                                          SampleCase{"descent_through_18000_ft", "descent.csv", {19000, 19500}, {16000, 17000}, 144.992}),
                          CaseByName());
 
+// A replay steered by its keys, wherever the keyboard is: 10 s back and on, to the start,
+// half and twice the speed; a stopped clock shows the new moment at once.
+class SteeredReplayTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string text, error;
+        for (int t = 0; t <= 60; ++t) text += std::to_string(10 + t) + "," + std::to_string(100 + t) + ",1000,0,0,0,0\n";
+        replay_ = sources::OpenReplay("climb.csv", text, sources::Reading::FlightModel, &error);
+        ASSERT_TRUE(replay_) << error;
+        ASSERT_TRUE(appfixture::StartApp(&error, replay_.get())) << error;
+    }
+    void TearDown() override { appfixture::StopApp(); }
+    static void Press(WORD key, char character, int modifiers = 0) {
+        headless::Key(demoApp.mainWindow, key, modifiers, character);
+        headless::Pump();
+    }
+    static std::string Title() { return appfixture::WindowText(demoApp.mainWindow); }
+    std::unique_ptr<sources::FlightFeed> replay_;
+};
+
+TEST_F(SteeredReplayTest, KeysMoveAStoppedReplayAndShowTheMomentAtOnce) {
+    ASSERT_EQ(appfixture::WindowText(demoApp.startButton), "Stop");
+    for (int i = 0; i < 100; ++i) Tick();  // 2 s in
+    Press('S', 's', headless::kAlt);
+    ASSERT_EQ(appfixture::WindowText(demoApp.startButton), "Start");
+    struct Step {
+        const char* name;
+        WORD key;
+        char character;
+        float airspeed;
+    };
+    const Step steps[] = {{"]", 0xDD, ']', 112}, {"] again", 0xDD, ']', 122}, {"[", 0xDB, '[', 112},
+                          {"Home", VK_HOME, 0, 100},  {"[ at the start", 0xDB, '[', 100},
+                          {"] past the end", 0xDD, ']', 110}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        Press(step.key, step.character);
+        EXPECT_FLOAT_EQ(demoApp.flight.airspeed, step.airspeed);
+        EXPECT_EQ(appfixture::WindowText(demoApp.readouts[1]), std::to_string(int(step.airspeed)) + " kts");
+    }
+    for (int i = 0; i < 5; ++i) Press(0xDD, ']');
+    EXPECT_FLOAT_EQ(demoApp.flight.airspeed, 160) << "held at the last line";
+    Press('S', 's', headless::kAlt);  // plays on from there: the last line, so it ends at once
+    Tick();
+    EXPECT_EQ(appfixture::WindowText(demoApp.startButton), "Start");
+}
+
+// A moment the recording marks as lost shows its flag at once, and the next one clears it.
+TEST(SteeredReplay, AJumpIntoALostStretchShowsItsFlagAtOnce) {
+    std::string text, error;
+    for (int t = 0; t <= 60; ++t)
+        text += std::to_string(10 + t) + (t >= 20 && t <= 35 ? ",," : "," + std::to_string(100 + t) + ",") +
+                "1000,0," + (t >= 20 && t <= 35 ? "," : "0,") + "1000,0,\n";
+    const std::unique_ptr<sources::FlightFeed> replay =
+        sources::OpenReplay("lost.csv", text, sources::Reading::FlightModel, &error);
+    ASSERT_TRUE(replay) << error;
+    ASSERT_EQ(replay->Malformed(), 0);
+    ASSERT_TRUE(appfixture::StartApp(&error, replay.get())) << error;
+    headless::Key(demoApp.mainWindow, 'S', headless::kAlt, 's');
+    headless::Key(demoApp.mainWindow, VK_HOME, 0, 0);
+    headless::Pump();
+    EXPECT_FALSE(demoApp.flightLost.airspeed);
+    struct Step {
+        int seconds;
+        bool lost;
+    };
+    for (const Step& step : {Step{10, false}, Step{20, true}, Step{30, true}, Step{40, false}, Step{30, true}}) {
+        SCOPED_TRACE(step.seconds);
+        headless::Key(demoApp.mainWindow, step.seconds > replay->Position() ? 0xDD : 0xDB, 0,
+                      step.seconds > replay->Position() ? ']' : '[');
+        headless::Pump();
+        EXPECT_DOUBLE_EQ(replay->Position(), step.seconds);
+        EXPECT_EQ(demoApp.flightLost.airspeed, step.lost);
+        EXPECT_FALSE(demoApp.flightLost.altitude);
+        EXPECT_EQ(appfixture::WindowText(demoApp.readouts[1]).empty(), step.lost) << "no number of a lost airspeed";
+    }
+    appfixture::StopApp();
+}
+
+TEST_F(SteeredReplayTest, SpeedKeysGoFromHalfToFourTimesAndTheTitleSaysSoUnlessOne) {
+    const std::string plain = Title();
+    ASSERT_NE(plain.find("replay of climb.csv"), std::string::npos) << plain;
+    struct Step {
+        WORD key;
+        char character;
+        int modifiers;
+        const char* suffix;
+    };
+    const Step steps[] = {{0xBB, '+', headless::kShift, " at 2\u00d7"}, {0xBB, '=', 0, " at 4\u00d7"},
+                          {0xBB, '+', headless::kShift, " at 4\u00d7"}, {0xBD, '-', 0, " at 2\u00d7"},
+                          {0xBD, '-', 0, ""}, {0xBD, '-', 0, " at \u00bd\u00d7"}, {0xBD, '-', 0, " at \u00bd\u00d7"}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.suffix);
+        Press(step.key, step.character, step.modifiers);
+        EXPECT_EQ(Title(), plain + step.suffix);
+    }
+    // Half speed: 50 ticks of 20 ms play half a second of the recording.
+    const double before = replay_->Position();
+    for (int i = 0; i < 50; ++i) Tick();
+    EXPECT_NEAR(replay_->Position() - before, 0.5, 1e-9);
+}
+
 // A UDP socket that sends FlightGear lines to the feed's port on the loopback.
 class Sender {
 public:

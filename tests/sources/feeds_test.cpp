@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -116,6 +117,66 @@ TEST(Replay, BadLinesAreDroppedAndCounted) {
     EXPECT_NE(error.find("empty.csv holds no flight data"), std::string::npos) << error;
 }
 
+// A straight climb from 100 kt at 5 kt/s, one line a second from 10 s to 40 s.
+std::string Ramp() {
+    std::string text;
+    for (int t = 10; t <= 40; ++t)
+        text += std::to_string(t) + "," + std::to_string(100 + 5 * (t - 10)) + ",1000,0,0,0,0\n";
+    return text;
+}
+
+TEST(Replay, SeeksToAMomentHeldWithinTheRecording) {
+    struct Case {
+        double seconds, position, airspeed;
+    };
+    for (const Case& c : {Case{12.5, 12.5, 162.5}, Case{0, 0, 100}, Case{-3, 0, 100}, Case{30, 30, 250},
+                          Case{99, 30, 250}, Case{std::nan(""), 0, 100}}) {
+        SCOPED_TRACE(c.seconds);
+        auto feed = Replay(Ramp());
+        for (int i = 0; i < 100; ++i) feed->Tick(0, 20, kLimits);  // 2 s in
+        ASSERT_TRUE(feed->Seek(c.seconds));
+        EXPECT_DOUBLE_EQ(feed->Position(), c.position);
+        const FeedView v = feed->Tick(0, 20, kLimits);
+        EXPECT_FLOAT_EQ(v.airspeed, float(c.airspeed));
+        EXPECT_EQ(v.ended, c.position == 30);
+    }
+}
+
+TEST(Replay, ASeekShowsTheTrendAPlayFromTheStartShows) {
+    std::string speeding;  // 100 + t^2 kt, four lines a second: the slope depends on the window
+    for (int i = 0; i <= 40; ++i)
+        speeding += std::to_string(10 + i * 0.25) + "," + std::to_string(100 + (i * 0.25) * (i * 0.25)) + ",0,0,0,0,0\n";
+    auto played = Replay(speeding);
+    FeedView fromStart;
+    for (int i = 0; i <= 250; ++i) fromStart = played->Tick(0, 20, kLimits);  // 5 s in
+    auto sought = Replay(speeding);
+    sought->Tick(0, 20, kLimits);
+    ASSERT_TRUE(sought->Seek(5));
+    const FeedView v = sought->Tick(0, 20, kLimits);
+    EXPECT_FLOAT_EQ(v.airspeed, fromStart.airspeed);
+    EXPECT_NEAR(fromStart.acceleration, 9, 0.1);
+    EXPECT_EQ(v.acceleration, fromStart.acceleration);
+}
+
+TEST(Replay, PlaysFasterOrSlowerWithinHalfToFourTimes) {
+    auto feed = Replay(Ramp());
+    EXPECT_EQ(feed->Speed(), 1);
+    for (double refused : {0.25, 8.0, 0.0, -1.0, std::nan("")}) EXPECT_FALSE(feed->SetSpeed(refused)) << refused;
+    EXPECT_EQ(feed->Speed(), 1);
+    struct Case {
+        double speed, position;  // after 50 ticks of 20 ms
+    };
+    for (const Case& c : {Case{0.5, 0.5}, Case{1, 1}, Case{2, 2}, Case{4, 4}}) {
+        SCOPED_TRACE(c.speed);
+        ASSERT_TRUE(feed->Seek(0));
+        ASSERT_TRUE(feed->SetSpeed(c.speed));
+        EXPECT_EQ(feed->Speed(), c.speed);
+        for (int i = 0; i < 50; ++i) feed->Tick(0, 20, kLimits);
+        EXPECT_NEAR(feed->Position(), c.position, 1e-9);
+        EXPECT_FLOAT_EQ(feed->Tick(0, 20, kLimits).airspeed, float(100 + 5 * c.position));
+    }
+}
+
 // A recording that cannot be read says why, and a FIFO nobody writes to reads as empty at
 // once instead of holding the program before its window.
 TEST(Replay, FilesThatCannotBePlayedSayWhy) {
@@ -173,6 +234,15 @@ std::unique_ptr<sources::FlightFeed> Live(FeedOptions::Kind kind, std::string* d
     EXPECT_TRUE(feed) << error;
     if (feed) *described = feed->Describe();
     return feed;
+}
+
+TEST(LiveFeed, CannotBeSteered) {
+    std::string described;
+    auto feed = Live(FeedOptions::Kind::FlightGear, &described);
+    ASSERT_TRUE(feed);
+    EXPECT_FALSE(feed->Seek(0));
+    EXPECT_FALSE(feed->SetSpeed(2));
+    EXPECT_EQ(feed->Speed(), 1);
 }
 
 TEST(LiveFeed, FlightGearOverLoopback) {

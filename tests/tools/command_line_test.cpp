@@ -112,6 +112,46 @@ TEST_P(SourceCommand, ReadsTheSourceOrSaysWhatIsWrong) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SourceCommand, testing::ValuesIn(kSourceCases), CaseByName());
 
+// A replay needs no preset, and may start at a moment of its recording.
+struct MomentCase {
+    const char* name;
+    std::vector<const char*> arguments;
+    std::string problem;  // empty: accepted
+    double at;
+};
+
+const MomentCase kMomentCases[] = {
+    {"replay_alone", {"--replay", "f.csv"}, "", -1},
+    {"replay_at_a_moment", {"--replay", "f.csv", "--at", "12.5"}, "", 12.5},
+    {"at_before_replay", {"--at=0", "--replay", "f.csv", "--preset", "none"}, "", 0},
+    {"at_without_replay", {"--preset", "none", "--at", "3"}, "--at needs --replay", 3},
+    {"at_negative", {"--replay", "f.csv", "--at", "-1"}, "bad time '-1' (seconds after the recording's first line)", -1},
+    {"at_not_a_number", {"--replay", "f.csv", "--at", "nan"}, "bad time 'nan' (seconds after the recording's first line)", -1},
+    {"at_with_unit", {"--replay", "f.csv", "--at", "12s"}, "bad time '12s' (seconds after the recording's first line)", -1},
+    {"at_beyond_any_recording", {"--replay", "f.csv", "--at", "1e300"}, "bad time '1e300' (seconds after the recording's first line)", -1},
+    {"neither_preset_nor_replay", {"--ticks", "3"}, "no preset given", -1},
+};
+
+class MomentCommand : public testing::TestWithParam<MomentCase> {};
+
+TEST_P(MomentCommand, ReadsTheMomentOrSaysWhatIsWrong) {
+    const MomentCase& c = GetParam();
+    std::vector<char*> argv{const_cast<char*>("tool")};
+    for (const char* argument : c.arguments)
+        argv.push_back(const_cast<char*>(argument));
+    argv.push_back(const_cast<char*>("--out"));
+    argv.push_back(const_cast<char*>("p.png"));
+    tooling::RunSetup setup;
+    std::string out;
+    bool help = true;
+    EXPECT_EQ(tooling::ParseRunCommand(int(argv.size()), argv.data(), &setup, &out, &help,
+                                       [](const char*, const char*, std::string*) { return false; }),
+              c.problem);
+    EXPECT_EQ(setup.at, c.at);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MomentCommand, testing::ValuesIn(kMomentCases), CaseByName());
+
 TEST(RunCommandHelp, StopsReadingAndNeedsNothingElse) {
     char* argv[] = {const_cast<char*>("tool"), const_cast<char*>("--ticks"), const_cast<char*>("3"),
                     const_cast<char*>("--help"), const_cast<char*>("--bogus")};

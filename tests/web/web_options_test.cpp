@@ -79,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(WebQueryFuzz, AnyBytesGetADefinedAnswer) {
     std::mt19937 random(23);
     const std::vector<std::string> pieces{"--preset", "--ticks", "reset", "stress", "none", "0", "1000000",
-                                          "999", "--", "", "-", "1e3"};
+                                          "999", "--", "", "-", "1e3", "--replay", "--at", "descent", "12.5",
+                                          "a.csv", "../x"};
     for (int round = 0; round < 20000; ++round) {
         std::vector<std::string> pairs(random() % 6);
         for (std::string& a : pairs) {
@@ -96,13 +97,59 @@ TEST(WebQueryFuzz, AnyBytesGetADefinedAnswer) {
             ASSERT_TRUE(problem.empty());
             ASSERT_GE(options.ticks, 0);
             ASSERT_LE(options.ticks, kMaxWebTicks);
+            ASSERT_GE(options.at, 0);
+            ASSERT_LE(options.at, 1e7);
+            ASSERT_EQ(options.replay.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-."), std::string::npos)
+                << options.replay;
+            ASSERT_EQ(options.replay.find(".."), std::string::npos) << options.replay;
         } else {
             ASSERT_FALSE(problem.empty());
             ASSERT_LT(problem.size(), 160u);
             for (char ch : problem) ASSERT_TRUE(ch >= 0x20 && ch < 0x7F) << problem;
             ASSERT_EQ(options.preset, WebPreset::None);
             ASSERT_EQ(options.ticks, 0);
+            ASSERT_TRUE(options.replay.empty());
         }
+    }
+}
+
+// ?replay=NAME&at=SECONDS: one of the site's samples by name, so a link can replay a moment.
+TEST(WebQueryReplay, TakesASampleByNameAndAMoment) {
+    struct ReplayCase {
+        const char* name;
+        std::vector<std::string> pairs;
+        const char* replay;  // the file asked for
+        double at;
+        const char* problem;
+    };
+    const ReplayCase cases[] = {
+        {"name", {"--replay", "takeoff-climb"}, "takeoff-climb.csv", 0, ""},
+        {"file_name", {"--replay", "descent.csv"}, "descent.csv", 0, ""},
+        {"with_a_moment", {"--at", "64.5", "--replay", "descent"}, "descent.csv", 64.5, ""},
+        {"a_path", {"--replay", "../index.html"}, "", 0, "replay '../index.html' is not the name of a sample"},
+        {"a_folder", {"--replay", "samples/descent"}, "", 0, "replay 'samples/descent' is not the name of a sample"},
+        {"capitals", {"--replay", "Descent"}, "", 0, "replay 'Descent' is not the name of a sample"},
+        {"only_the_ending", {"--replay", ".csv"}, "", 0, "replay '.csv' is not the name of a sample"},
+        {"empty", {"--replay", ""}, "", 0, "replay '' is not the name of a sample"},
+        {"too_long", {"--replay", std::string(41, 'a')}, "", 0, "replay 'aaaaaaaaaaaaaaaaaaaaaaaa...' is not the name of a sample"},
+        {"twice", {"--replay", "a", "--replay", "b"}, "", 0, "replay is given twice"},
+        {"moment_alone", {"--at", "5"}, "", 0, "at needs replay"},
+        {"moment_negative", {"--replay", "a", "--at", "-5"}, "", 0, "at '-5' is not a number of seconds from 0"},
+        {"moment_exponent", {"--replay", "a", "--at", "1e3"}, "", 0, "at '1e3' is not a number of seconds from 0"},
+        {"moment_words", {"--replay", "a", "--at", "nan"}, "", 0, "at 'nan' is not a number of seconds from 0"},
+        {"moment_too_late", {"--replay", "a", "--at", "99999999"}, "", 0, "at '99999999' is not a number of seconds from 0"},
+        {"moment_twice", {"--replay", "a", "--at", "1", "--at", "2"}, "", 0, "at is given twice"},
+        {"with_a_picture", {"--replay", "a", "--preset", "reset"}, "", 0, "replay does not go with preset, ticks or experiment"},
+        {"with_the_experiment", {"--replay", "a", "--experiment", ""}, "", 0, "replay does not go with preset, ticks or experiment"},
+    };
+    for (const ReplayCase& c : cases) {
+        WebOptions options;
+        std::string problem;
+        EXPECT_EQ(Parse(c.pairs, &options, &problem), *c.problem == '\0') << c.name;
+        EXPECT_EQ(problem, c.problem) << c.name;
+        EXPECT_EQ(options.replay, c.replay) << c.name;
+        EXPECT_EQ(options.at, c.at) << c.name;
+        EXPECT_FALSE(options.comparable) << c.name;
     }
 }
 

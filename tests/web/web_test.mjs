@@ -3,7 +3,7 @@
 //   node web_test.mjs SCENARIO --site DIR --snapshot PROGRAM --modules DIR --out DIR
 // Scenarios: startup, comparable_<none|reset|stress>_<ticks>, ticks_alone, start_stop, scroll_arrow, wheel,
 // drag_outside, about_keys, guide_key, about_drag_close, clock_rate, held_page, bad_query, file_url,
-// narrow_page, screen_reader, tab_keys, site_files; a suffix _x<N> runs one on a screen of N
+// narrow_page, screen_reader, tab_keys, site_files, replay_file, replay_query, readme_copy; a suffix _x<N> runs one on a screen of N
 // device pixels per CSS pixel.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -39,9 +39,9 @@ const servers = [];
 
 // Opens the page as a person does. `viewport` is in CSS pixels; `presented: false` does not
 // wait for the program's first picture.
-async function openPage(query = '', { viewport = { width: 800, height: 900 }, presented = true, url } = {}) {
-  if (!fs.existsSync(path.join(options.site, 'orvale.wasm'))) fail(`no browser build in ${options.site} (make web)`);
-  const server = await serve(options.site);
+async function openPage(query = '', { viewport = { width: 800, height: 900 }, presented = true, url, site = options.site } = {}) {
+  if (!fs.existsSync(path.join(site, 'orvale.wasm'))) fail(`no browser build in ${site} (make web)`);
+  const server = await serve(site);
   servers.push(server);
   browser ??= await launchChromium(options.modules);
   const page = await browser.newPage({ viewport, deviceScaleFactor: deviceScale });
@@ -389,6 +389,7 @@ const kBadQueries = [
   ['?preset=reset&ticks=5%20', "ticks '5 ' is not a whole number"],
   ['?colour=red', "'colour' is not something the page takes"],
   ['?preset=reset&preset=stress', 'preset is given twice'],
+  ['?replay=../index.html', "replay '../index.html' is not the name of a sample"],
   ['?preset=%1B%5B31mRED%0Aline', "preset '\\x1B[31mRED\\x0Aline' is not"],
   [`?preset=${'x'.repeat(5000)}`, `preset '${'x'.repeat(24)}...' is not`],
 ];
@@ -531,6 +532,53 @@ Object.assign(scenarios, {
     return view;
   },
 
+  // A link replays a sample from a moment: ?replay=NAME&at=SECONDS. The page's text says that the
+  // recording sets the values, the replay's keys steer it, and a name the site lacks is said.
+  async replay_query() {
+    const airspeed = (page) => page.evaluate(() => Module._orvale_airspeed());
+    const missing = await openPage('?replay=nosuch');
+    await missing.page.waitForFunction(() => /no sample nosuch\.csv to replay; it has descent\.csv, takeoff-climb\.csv/
+      .test(document.getElementById('orvale-notice').textContent), null, { timeout: 10000 })
+      .catch(async () => fail(`?replay=nosuch: the notice says '${await missing.page.locator('#orvale-notice').textContent()}'`));
+    await missing.close();
+    const view = await openPage('?replay=takeoff-climb&at=100');
+    const page = view.page;
+    await page.waitForFunction(() => document.title.includes('replay of takeoff-climb.csv'), null, { timeout: 10000 })
+      .catch(() => fail('?replay=takeoff-climb did not play the sample'));
+    // 100 s in, the c172p climbs at about 75 kt; at its start it stands on the runway.
+    const climbing = await airspeed(page);
+    if (!(climbing > 60 && climbing < 90)) fail(`?at=100 shows ${climbing} kt, not the climb's 60 to 90`);
+    const about = await page.locator('#orvale-about').textContent();
+    if (!about.includes('The recording takeoff-climb.csv sets the values') || about.includes('the scroll bars set them')) {
+      fail(`while the replay plays the page says '${about}'`);
+    }
+    if (await page.locator('#orvale-notice').isVisible()) fail('a good replay query shows a notice');
+    await view.click({ x: 70, y: 100 });  // on the airspeed tape: the keyboard to the program
+    await page.keyboard.press('+');
+    await page.waitForFunction(() => document.title.endsWith(' at 2\u00d7'), null, { timeout: 5000 })
+      .catch(async () => fail(`after + the title is '${await page.title()}'`));
+    await page.keyboard.press('-');
+    await page.waitForFunction(() => !document.title.includes('\u00d7'), null, { timeout: 5000 })
+      .catch(async () => fail(`after + and - the title is '${await page.title()}'`));
+    await page.keyboard.press('Home');
+    await page.waitForFunction(() => Module._orvale_airspeed() < 30, null, { timeout: 5000 })
+      .catch(async () => fail(`after Home the replay shows ${await airspeed(page)} kt, not the take-off roll's start`));
+    await page.keyboard.press('Alt+S');  // stopped, so that ] and [ show their moments and stay there
+    await page.keyboard.press(']');
+    await page.keyboard.press(']');
+    await page.waitForFunction(() => Module._orvale_airspeed() > 40, null, { timeout: 5000 })
+      .catch(async () => fail(`20 s into the take-off (] twice) the replay shows ${await airspeed(page)} kt`));
+    await page.keyboard.press('[');
+    await page.keyboard.press('[');
+    await page.waitForFunction(() => Module._orvale_airspeed() < 30, null, { timeout: 5000 })
+      .catch(async () => fail(`back at the start ([ twice) the replay shows ${await airspeed(page)} kt`));
+    const help = await page.locator('#orvale-help').textContent();
+    if (!/\[ and \] go 10 s back and on, Home to its start, - and \+ play it at half and twice the speed/.test(help.replace(/\s+/g, ' '))) {
+      fail(`the help line says '${help}'`);
+    }
+    return view;
+  },
+
   // The page's links lead to the guide with its pictures and to the licences.
   async site_files() {
     const view = await openPage();
@@ -553,6 +601,29 @@ Object.assign(scenarios, {
     });
     const broken = pictures.filter(([, width]) => width === 0);
     if (pictures.length < 10 || broken.length) fail(`the guide's pictures: ${pictures.length}, broken ${broken.join(' ')}`);
+    return view;
+  },
+
+  // A copy of the site made from the README's list of its files works: the sample menu is full
+  // and a sample link plays.
+  async readme_copy() {
+    const readme = fs.readFileSync(new URL('../../README.md', import.meta.url), 'utf8');
+    const hosting = /### Hosting the page\n([\s\S]*?)Any static web server/.exec(readme)?.[1];
+    if (!hosting) fail('the README has no list of the site\'s files under "Hosting the page"');
+    const named = [...hosting.matchAll(/`([^`]+)`/g)].map((m) => m[1]).filter((n) => n !== 'build-web/');
+    const copy = fs.mkdtempSync(path.join(options.out ?? '/tmp', 'site-'));
+    for (const name of named) {
+      const pattern = new RegExp(`^${name.replace(/\./g, '\\.').replace(/\*/g, '.*').replace(/\/$/, '')}$`);
+      const found = fs.readdirSync(options.site).filter((entry) => pattern.test(entry));
+      for (const entry of found) fs.cpSync(path.join(options.site, entry), path.join(copy, entry), { recursive: true });
+    }
+    const view = await openPage('?replay=descent', { site: copy });
+    const page = view.page;
+    await page.waitForFunction(() => document.title.includes('replay of descent.csv'), null, { timeout: 10000 })
+      .catch(async () => fail(`a copy of the README's files (${named.join(', ')}) does not replay its sample: ` +
+                              `'${await page.locator('#orvale-notice').textContent()}'`));
+    const offered = await page.evaluate(() => document.querySelectorAll('#orvale-samples option[value]:not([value=""])').length);
+    if (offered < 2) fail(`a copy of the README's files offers ${offered} samples`);
     return view;
   },
 });

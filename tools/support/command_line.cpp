@@ -16,6 +16,7 @@ namespace tooling {
 namespace {
 
 constexpr int kScrollMax = 200;
+constexpr double kMaxSeconds = 1e7;  // far beyond any recording (they are held to their end)
 
 // All four positions or none: a wrong list leaves `positions` as it was.
 bool ParseScroll(const char* text, int (&result)[kScrollBarCount]) {
@@ -75,7 +76,10 @@ const char* const kRunOptionsUsage =
     "  --scale    device pixels per pixel, 1..4 (default 1)\n"
     "  --values   AIRSPEED,ALTITUDE,VSPEED[,ACCELERATION]: the window as a live source\n"
     "             sending those values shows it (clock running, no flags)\n"
-    "  --replay   a recording, played as the program's --replay plays it\n";
+    "  --replay   a recording, played as the program's --replay plays it (no --preset\n"
+    "             needed)\n"
+    "  --at       with --replay, the moment of the recording to start at: SECONDS after\n"
+    "             its first line; the (first) picture shows it, --ticks later\n";
 
 namespace {
 
@@ -89,7 +93,7 @@ int Matches(const std::vector<std::string>& names, const std::string& seen) {
 
 }  // namespace
 
-const std::vector<std::string> kRunOptionNames = {"preset", "scroll", "ticks", "scale", "values", "replay"};
+const std::vector<std::string> kRunOptionNames = {"preset", "scroll", "ticks", "scale", "values", "replay", "at"};
 
 bool ParseInt(const char* text, long low, long high, long* value) {
     char* end = nullptr;
@@ -126,6 +130,13 @@ bool ParseRunOption(const char* option, const char* value, RunSetup* setup, std:
         if (setup->fixedValues)
             *problem = "--values and --replay exclude each other";
         setup->replay = value;
+    } else if (std::strcmp(option, "--at") == 0) {
+        char* end = nullptr;
+        const double seconds = std::strtod(value, &end);
+        if (end == value || *end != '\0' || !(seconds >= 0 && seconds <= kMaxSeconds))
+            *problem = std::string("bad time '") + value + "' (seconds after the recording's first line)";
+        else
+            setup->at = seconds;
     } else if (std::strcmp(option, "--scale") == 0) {
         if (!ParseInt(value, 1, gdi::kMaxDeviceScale, &setup->scale))
             *problem = std::string("bad scale '") + value + "'";
@@ -183,7 +194,9 @@ std::string ParseRunCommand(int argc, char** argv, RunSetup* setup, std::string*
         });
     if (!problem.empty() || *help)
         return problem;
-    if (setup->preset == Preset::Unset)
+    if (setup->at >= 0 && setup->replay.empty())
+        return "--at needs --replay";
+    if (setup->preset == Preset::Unset && setup->replay.empty())
         return "no preset given";
     if (out->empty())
         return "no output file given";

@@ -85,6 +85,10 @@ HeadlessRun::HeadlessRun(const RunSetup& setup) {
         demoApp.ShowFlightValues(view.airspeed, view.acceleration, view.altitude, view.verticalSpeed);
     }
     headless::Pump();
+    if (feed_ && setup.at >= 0) {
+        feed_->Seek(setup.at);
+        Advance(1);  // the tick that shows that moment
+    }
     Advance(setup.ticks);
     if (setup.experimentTrial > 0) StartSession(setup.experimentTrial);
 }

@@ -29,6 +29,7 @@ struct RunSetup {
     bool fixedValues = false;
     float values[4] = {0, 0, 0, 0};  // airspeed kt, altitude ft, vertical speed ft/min, acceleration kt/s
     std::string replay;              // a recording played as --replay plays it
+    double at = -1;                  // the replay from this many seconds after its first line (-1: its start)
     // Above 0: a reading-experiment session (seed kGuideSeed) brought to the first tick of
     // that trial's stimulus, the earlier trials answered.
     long experimentTrial = 0;
