@@ -859,11 +859,11 @@ class Gnome(Wayland):
         return self.eval("""
             const focus = global.display.focus_window;
             const all = global.get_window_actors().map(a => a.meta_window).filter(w => !w.minimized);
-            JSON.stringify(global.display.sort_windows_by_stacking(all).map(w => {
+            global.display.sort_windows_by_stacking(all).map(w => {
                 const r = w.get_buffer_rect();
                 return {title: w.get_title() || '', app: w.get_wm_class() || '', x: r.x, y: r.y,
                         w: r.width, h: r.height, focused: w === focus, floating: true};
-            }))""")
+            })""")
 
     def shot_layout(self, x, y, w, h):
         import dbus
@@ -922,13 +922,17 @@ class Gnome(Wayland):
         self.eval(f"{self._window_js(win)}.delete(global.get_current_time()); true")
 
     def about_placement(self, about, main):
-        # GNOME attaches a modal dialog to its parent: centred across it, below its top edge.
-        dx = (2 * about["x"] + about["w"]) // 2 - (2 * main["x"] + main["w"]) // 2
-        if abs(dx) > 2:
-            raise Failure(f"the About box is off the main window's centre line by {dx}")
-        if not main["y"] <= about["y"] <= main["y"] + main["h"] // 2:
-            raise Failure(f"the About box is not attached to the main window's top ({about}, main {main})")
-        return f"attached to the main window, centred ({dx} off), {about['y'] - main['y']} below its top"
+        # GNOME 43 centres over its owner only a window it knows as a modal dialog (through
+        # GTK's own protocol); another window with an owner it places as any new window.
+        owner = self.eval(f"(({self._window_js(about)}).get_transient_for() || {{get_title: () => ''}}).get_title()")
+        if owner != main["title"]:
+            raise Failure(f"GNOME does not know the About box's owner (it names \"{owner}\")")
+        return f"owned by the main window, placed by GNOME at {about['x']},{about['y']}"
+
+    def modal_probe(self):
+        # The box sits over the top left panel (and its shadow changes with the focus): the
+        # airspeed bar's down arrow, and the conventional airspeed tape it would move.
+        return (257, 783), (0, 425, 220, 380)
 
     def about_on_top(self, main):
         last = self.windows()[-1]

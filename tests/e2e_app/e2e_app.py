@@ -507,7 +507,7 @@ def about(r):
     # The click may have given the main window the keyboard (and raised it over the box): the
     # program puts the box back on top with the keyboard.
     if not wait_for(lambda: desk.about_on_top(r.main), 3 * r.slow):
-        raise Failure("the About box is not back on top after a click on the main window")
+        raise Failure(f"the About box is not back on top after a click on the main window: {desk.windows()}")
     r.ok("the About box is on top after a click on the main window")
     r.key("Escape")
     r.await_about_gone("Escape")
