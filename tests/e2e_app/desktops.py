@@ -421,7 +421,7 @@ class ProtocolLog:
         self.toplevel = {}   # xdg_toplevel id -> wl_surface id
         self.titles = {}     # wl_surface id -> title
         self.keyboard = None  # wl_surface id with the keyboard
-        self.commits = []    # (wl_surface id, [damage rectangles]) in order
+        self.commits = []    # frames: (wl_surface id, [damage rectangles]) in order
         self.pending = {}
         self.lines = 0
         self.configured = 0  # the line of the last configure event
@@ -457,10 +457,15 @@ class ProtocolLog:
             self.keyboard = ids[0]
         elif not sent and interface == "wl_keyboard" and name == "leave":
             self.keyboard = None
-        elif sent and interface == "wl_surface" and name == "damage_buffer":
-            self.pending.setdefault(oid, []).append(tuple(int(v) for v in args.split(",")))
-        elif sent and interface == "wl_surface" and name == "commit":
-            self.commits.append((oid, self.pending.pop(oid, [])))
+        # A frame is a buffer attached, its damage, and the commit; damage sent without a
+        # buffer (SDL damages its whole surface when the compositor asks for a frame) is not
+        # what the program says it changed.
+        elif sent and interface == "wl_surface" and name == "attach":
+            self.pending[oid] = []
+        elif sent and interface == "wl_surface" and name == "damage_buffer" and oid in self.pending:
+            self.pending[oid].append(tuple(int(v) for v in args.split(",")))
+        elif sent and interface == "wl_surface" and name == "commit" and oid in self.pending:
+            self.commits.append((oid, self.pending.pop(oid)))
         elif not sent and interface == "xdg_surface" and name == "configure":
             self.configured = self.lines
         elif sent and interface == "xdg_surface" and name == "ack_configure":
@@ -580,18 +585,18 @@ class Wayland(Desktop):
         return len(self.log.update().commits)
 
     def expect_damage_covers(self, mark, changed):
-        """Every pixel changed since the mark lies in a rectangle the program damaged on its
-        window's surface; the count of pixels changed but never damaged."""
+        """The first frame since the mark that brings any of the changed pixels must damage
+        them all (one input's changes are presented together); the count it leaves out."""
         import numpy
         self.log.update()
         surface = self.log.surface(self.run.caption)
-        covered = numpy.zeros(changed.shape, dtype=bool)
         for s, damage in self.log.commits[mark:]:
-            if s != surface:
-                continue
-            for x, y, w, h in damage:
+            covered = numpy.zeros(changed.shape, dtype=bool)
+            for x, y, w, h in damage if s == surface else ():
                 covered[max(0, y):max(0, y + h), max(0, x):max(0, x + w)] = True
-        return int((changed & ~covered).sum())
+            if (changed & covered).any():
+                return int((changed & ~covered).sum())
+        return int(changed.sum())
 
     def hide(self, main):
         self.unsupported("hide a window")
@@ -814,6 +819,8 @@ class Gnome(Wayland):
     """GNOME's compositor (gnome-shell, headless, on a virtual monitor): its window list,
     virtual pointer and keyboard through the shell's script interface, captures through its
     screenshot interface, on the session bus the set-up started."""
+
+    pointer_in_pictures = False
 
     def __init__(self, run, env):
         super().__init__(run, env)

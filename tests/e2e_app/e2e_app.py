@@ -601,11 +601,19 @@ def two_places(r):
     r.expect_same("screen_start", "after_bottom", PANELS[2], "the altitude tape stays")
     r.run_twin(r.path("twin_after.png"), f"{x},{y}")
     await_twin(r, "twin_after", "screen_after", "the screen shows every place the click changed, as drawn")
-    changed = numpy.any(pictures.load(r.path("twin_start.png")) != pictures.load(r.path("twin_after.png")), axis=2)
+    # Once every buffer of the window has been shown, a frame brings only what changed: the
+    # same click again must reach the screen whole, and what the program damaged must hold
+    # every pixel it changed (a compositor may copy only the damage from the new buffer).
+    mark = r.desk.damage_mark()
+    r.click(x, y)
+    r.desk.park_for_picture()
+    r.run_twin(r.path("twin_again.png"), f"{x},{y}", f"{x},{y}")
+    await_twin(r, "twin_again", "screen_again", "the same click again reaches the screen whole")
+    changed = numpy.any(r.picture("twin_after") != r.picture("twin_again"), axis=2)
     missed = r.desk.expect_damage_covers(mark, changed)
     if missed is not None:
-        r.check(missed == 0, f"the program damaged every pixel the click changed ({int(changed.sum())})" if missed == 0
-                else f"{missed} of the {int(changed.sum())} pixels the click changed were never damaged")
+        r.check(missed == 0, f"the program damaged every pixel the click changed in one frame ({int(changed.sum())})" if missed == 0
+                else f"{missed} of the {int(changed.sum())} pixels the click changed were not damaged with the rest")
 
 
 def held_keys(r):
