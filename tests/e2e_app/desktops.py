@@ -115,6 +115,10 @@ class Desktop:
     def key_up(self, *names):
         self.unsupported("release held keys")
 
+    def key_from_passing_source(self, name):
+        """A key typed by a keyboard that leaves the seat right after."""
+        self.unsupported("type from a key source that leaves")
+
     def property(self, win, name):
         self.unsupported(f"read the window property {name}")
 
@@ -692,6 +696,10 @@ class Sway(Wayland):
         for m in mods:
             args += ["-m", m]
         run_tool(args, f"key {spec}", timeout=5 * self.run.slow, env=self._env())
+
+    def key_from_passing_source(self, name):
+        # Each wtype brings a virtual keyboard of its own and takes it away when done.
+        self.key(name)
 
     def park(self):
         self.pointer_to(1590, 1690)

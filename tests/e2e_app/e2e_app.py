@@ -630,6 +630,23 @@ def held_keys(r):
     r.close_and_expect_exit("alt+F4")
 
 
+def key_source_left(r):
+    """A key source that has left the seat (a virtual keyboard tool that finished, a keyboard
+    unplugged) leaves the keyboard that stays with no keymap for a client that binds it then:
+    the seat sends it the focus and the modifiers first. The program starts in that state (no
+    output-scale change in between, which would hand out the keymap again), and its keys work
+    once the keymap comes with the next key source."""
+    r.desk.key_from_passing_source("Shift_L")
+    r.start_program()
+    r.quiet(0.5)
+    r.check(not r.exited(), "the program lives when started after a key source had left")
+    r.key("alt+question")
+    r.await_about("Alt+? in a program started after a key source had left")
+    r.key("Escape")
+    r.await_about_gone("Escape")
+    r.close_and_expect_exit("alt+F4")
+
+
 def output_scale(r):
     """An output of scale 2: with no --scale the program draws at the output's scale, sharp
     (its buffer at the output's scale), as the headless twin draws scale 2, and takes clicks
@@ -931,6 +948,7 @@ SCENARIOS = {
     "accelerator_focus": ("program", accelerator_focus), "fixed_window": ("program", fixed_window),
     "modal_dialog": ("program", modal_dialog),
     "held_keys": ("server", held_keys), "output_scale": ("server", output_scale),
+    "key_source_left": ("server", key_source_left),
     "unsupported_depth": ("server", unsupported_depth), "refused_connection": ("server", refused_connection),
     "display_lost": ("private", display_lost), "scale2": ("private", scale2), "gdk_scale": ("private", gdk_scale),
     "no_display": ("none", no_display),
