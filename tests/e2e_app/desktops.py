@@ -387,6 +387,12 @@ class X11(Desktop):
         """A window manager gives a returning window the keyboard a little later."""
         return self.wm == "none" or self.has_focus(main)
 
+    def keyboard_back(self, main):
+        # Whoever gives it back (the program itself without a window manager), a person types
+        # on once the main window shows it has the keyboard.
+        if not wait_for(lambda: self.has_focus(main), 5 * self.run.slow):
+            raise Failure("the main window does not get the keyboard back")
+
     def identity(self, main, check):
         """What the window tells the desktop about itself, checked through check(ok, what)."""
         run = self.run
