@@ -147,8 +147,11 @@ class X11(Desktop):
         self.d = None
 
     def connect(self):
-        from Xlib import X, XK, display, error
-        from Xlib.ext import xtest
+        try:
+            from Xlib import X, XK, display, error
+            from Xlib.ext import xtest
+        except ImportError:
+            raise Failure("python3-xlib is not installed (scripts/setup.sh test installs it)")
         self.X, self.XK, self.xerror, self.xtest = X, XK, error, xtest
         try:
             self.d = display.Display(self.display_name)
@@ -842,7 +845,10 @@ class Gnome(Wayland):
         self.bus = None
 
     def connect(self):
-        import dbus
+        try:
+            import dbus
+        except ImportError:
+            raise Failure("python3-dbus is not installed (scripts/setup.sh test installs it)")
         try:
             self.bus = dbus.bus.BusConnection(self.bus_address)
             shell = self.bus.get_object("org.gnome.Shell", "/org/gnome/Shell")

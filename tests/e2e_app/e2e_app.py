@@ -21,9 +21,11 @@ import subprocess
 import sys
 import time
 
-import numpy
-
-import pictures
+try:
+    import numpy
+    import pictures
+except ImportError as e:
+    sys.exit(f"FAIL: {e.name} is not installed for /usr/bin/python3 (scripts/setup.sh test installs it)")
 from desktops import Failure, X11, for_setup, run_tool, wait_for
 
 CAPTION = "Quorlan Zeltra Demo v1.14"
@@ -116,7 +118,7 @@ class Run:
             now = self.desk.shot(self.main)
             still = previous[0] is not None and numpy.array_equal(now, previous[0])
             previous[0] = now
-            return still and len(numpy.unique(now.reshape(-1, 3), axis=0)) > 1
+            return still and not pictures.uniform(now)
         if not wait_for(drawn, 10 * self.slow):
             raise Failure("the window shows no still picture")
 
@@ -187,12 +189,13 @@ class Run:
         self.await_pictures("same", ref, name, rect, what)
 
     def await_still(self, name):
-        """Screenshots until two in a row are the same: whatever was under way has landed."""
+        """Screenshots until two in a row are the same and drawn (a window shown again shows
+        one colour until the program has painted it): whatever was under way has landed."""
         previous = [self.shot(name)]
 
         def still():
             now = self.shot(name)
-            same = numpy.array_equal(now, previous[0])
+            same = numpy.array_equal(now, previous[0]) and not pictures.uniform(now)
             previous[0] = now
             return same
         if not wait_for(still, 5 * self.slow):

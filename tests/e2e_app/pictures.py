@@ -19,6 +19,11 @@ def crop(picture, rect):
     return picture[y:y + h, x:x + w]
 
 
+def uniform(picture):
+    """Whether every pixel has one colour."""
+    return bool((picture == picture[0, 0]).all())
+
+
 def pixel(picture, x, y):
     """The colour at (x, y) as RRGGBB."""
     r, g, b = (int(v) for v in picture[y, x])

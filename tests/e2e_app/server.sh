@@ -42,6 +42,14 @@ need() {
     done
 }
 
+# The driver's modules for Debian's Python (the python3 first on PATH may be another one).
+need_modules() {  # module:package...
+    local m
+    for m in "$@"; do
+        /usr/bin/python3 -c "import ${m%%:*}" 2>/dev/null || fail "${m#*:} is not installed (make test installs it)"
+    done
+}
+
 stop() {
     local pid
     if [ -f "$env_file" ]; then
@@ -76,7 +84,7 @@ start_xvfb() {  # geometry -> xvfb_pid, display
 
 start_x11() {
     local i wm_pid=
-    need Xvfb xdotool import compare convert xwininfo xprop
+    need Xvfb xprop /usr/bin/python3
     [ "$wm" = none ] || need "$wm"
     start_xvfb "1024x900x$depth"
     if [ "$wm" = openbox ]; then
@@ -120,7 +128,7 @@ await_socket() {  # pid log -> socket (the compositor's WAYLAND_DISPLAY)
 # sway refuses to run as root: as root it runs as nobody, whose socket root's clients reach.
 start_sway() {
     local user=(env) uid pid i swaysock pointer_pid
-    need sway swaymsg grim wtype compare convert /usr/bin/python3
+    need sway swaymsg grim wtype /usr/bin/python3
     uid=$(id -u)
     if [ "$uid" = 0 ]; then
         need setpriv
@@ -166,7 +174,7 @@ start_sway() {
 # screen is larger than the output and the pointer waits outside it until the first move in.
 start_weston() {
     local pid i xwin
-    need Xvfb weston weston-debug xdotool import compare convert /usr/bin/python3
+    need Xvfb weston weston-debug xdotool xwininfo /usr/bin/python3
     start_xvfb 1100x1000x24
     DISPLAY=$display xdotool mousemove 1090 990 || fail "cannot move the X pointer out of weston's way"
     runtime_dir "$(id -u)"
@@ -256,6 +264,9 @@ start_gnome() {
 start() {
     stop
     mkdir -p "$dir"
+    need /usr/bin/python3
+    need_modules Xlib:python3-xlib PIL:python3-pil numpy:python3-numpy
+    [ "$setup" != gnome ] || need_modules dbus:python3-dbus
     case $setup in
         sway) start_sway ;;
         weston) start_weston ;;
