@@ -15,7 +15,7 @@ tool too). Screenshots stay in OUTPUT_DIR.
 import glob
 import os
 import re
-import shutil
+from shutil import which as shutil_which
 import signal
 import subprocess
 import sys
@@ -265,6 +265,8 @@ class Run:
     # --- servers
     def start_xvfb(self, size="1024x900"):
         """An X server of this run's own (depth 24, no window manager)."""
+        if not shutil_which("Xvfb"):
+            raise Failure("Xvfb is not installed (scripts/setup.sh test installs it)")
         read, write = os.pipe()
         self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", f"{size}x24",
                                       "-nolisten", "tcp", "-noreset"], pass_fds=(write,),
@@ -981,9 +983,6 @@ def main(argv):
             raise Failure("unknown scenario")
         if not os.access(program, os.X_OK):
             raise Failure(f"no program at {program}")
-        for tool in ("Xvfb",):
-            if not shutil.which(tool):
-                raise Failure(f"{tool} is not installed (scripts/setup.sh test installs it)")
         kind, body = SCENARIOS[scenario]
         if kind == "private":
             size, r.program_args, r.program_env = PRIVATE[scenario]
