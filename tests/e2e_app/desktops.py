@@ -13,6 +13,7 @@ import subprocess
 import time
 
 import pictures
+from wayland_windows import sway_windows, weston_windows
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -660,22 +661,7 @@ class Sway(Wayland):
             raise Failure(f"sway refused '{text}': {bad[0].get('error')}")
 
     def windows(self):
-        tree = self.ipc(4)
-        found = []
-
-        def walk(node, floating):
-            if node.get("pid") and node.get("visible", True):
-                rect, inner = node["rect"], node["window_rect"]
-                found.append({"title": node.get("name") or "", "app": node.get("app_id") or "",
-                              "x": rect["x"] + inner["x"], "y": rect["y"] + inner["y"],
-                              "w": inner["width"], "h": inner["height"],
-                              "focused": bool(node.get("focused")), "floating": floating})
-            for child in node.get("nodes", []):
-                walk(child, floating)
-            for child in node.get("floating_nodes", []):
-                walk(child, True)
-        walk(tree, False)
-        return found
+        return sway_windows(self.ipc(4))
 
     def shot_layout(self, x, y, w, h):
         import io
@@ -783,29 +769,12 @@ class Weston(Wayland):
     def close(self):
         self.x.close()
 
-    VIEW = re.compile(r"role xdg_toplevel, .*top-level window '(?P<title>.*)' of (?P<app>\S*), 0x")
-    POSITION = re.compile(r"position: \((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\)")
-
     def windows(self):
         env = dict(os.environ, XDG_RUNTIME_DIR=self.env["XDG_RUNTIME_DIR"], WAYLAND_DISPLAY=self.env["WAYLAND_DISPLAY"])
         try:
-            text = subprocess.run(["weston-debug", "scene-graph"], capture_output=True, text=True,
-                                  timeout=10, env=env).stdout
-        except (OSError, subprocess.TimeoutExpired) as e:
+            return weston_windows(env)
+        except (OSError, subprocess.SubprocessError) as e:
             raise Failure(f"weston gave no window list: {e}")
-        found, title = [], None
-        for line in text.splitlines():
-            view = self.VIEW.search(line)
-            if view:
-                title, app = view["title"], view["app"].rstrip(",")
-                continue
-            position = self.POSITION.search(line)
-            if position and title is not None:
-                x0, y0, x1, y1 = (int(v) for v in position.groups())
-                found.append({"title": title, "app": app, "x": x0, "y": y0, "w": x1 - x0, "h": y1 - y0,
-                              "focused": None, "floating": None})
-                title = None
-        return found
 
     def shot_layout(self, x, y, w, h):
         return self.x._image(self.output, (x, y, w, h))
