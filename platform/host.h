@@ -10,10 +10,12 @@
 
 namespace host {
 
-// A real SDL2 window per top-level window. False (with a reason) when no display can be opened.
-bool StartSdl(std::string* error);
-// The display's own whole scale once StartSdl has connected (a Wayland output's), else 1.
-int SdlDisplayScale();
+// A real window per top-level window: our own on Wayland where WAYLAND_DISPLAY is set (or
+// SDL_VIDEODRIVER=wayland), SDL2's on the X display otherwise or where Wayland cannot be
+// opened. False (with a reason) when no display can be opened.
+bool StartDisplay(std::string* error);
+// The display's own whole scale once StartDisplay has connected (a Wayland output's), else 1.
+int DisplayScale();
 // Windows in memory, a virtual clock and injected input: for tests and the snapshot tool.
 void StartHeadless();
 // The browser build: the windows composited into the page's canvas. With `frozenAfterTicks`

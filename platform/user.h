@@ -144,6 +144,7 @@ constexpr WORD VK_LEFT = 0x25;
 constexpr WORD VK_UP = 0x26;
 constexpr WORD VK_RIGHT = 0x27;
 constexpr WORD VK_DOWN = 0x28;
+constexpr WORD VK_F1 = 0x70;
 constexpr WORD VK_F4 = 0x73;
 constexpr WORD VK_OEM_2 = 0xBF;  // '/' and '?' on a US keyboard
 
@@ -263,6 +264,8 @@ HWND GetCapture();
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
+// PostQuitMessage from a signal handler: the loop takes it when the signal has woken it.
+void PostQuitMessageFromSignal(int exitCode);
 BOOL GetMessageA(MSG* msg, HWND window, UINT first, UINT last);  // 0 on WM_QUIT, -1 on error
 BOOL PeekMessageA(MSG* msg, HWND window, UINT first, UINT last, UINT remove);
 BOOL TranslateMessage(const MSG* msg);

@@ -91,7 +91,7 @@ LRESULT DemoProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 int main() {
     std::string error;
-    if (!host::StartSdl(&error)) {
+    if (!host::StartDisplay(&error)) {
         std::fprintf(stderr, "widget_demo: cannot open a window: %s\n", error.c_str());
         return 1;
     }

@@ -1,5 +1,5 @@
 #pragma once
-// The concrete hosts, built by host::StartSdl, host::StartHeadless and host::StartWeb.
+// The concrete hosts, built by host::StartDisplay, host::StartHeadless and host::StartWeb.
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +17,9 @@ std::unique_ptr<Host> MakeHeadlessHost();
 void HeadlessStopped();  // forgets the idle handler and the pump filter
 // Null (with SDL's reason in *error) when no display can be opened.
 std::unique_ptr<Host> MakeSdlHost(std::string* error);
+// Null (with the reason in *error) when no Wayland display can be used; else the host of our
+// own Wayland windows, and the outputs' whole scale in *outputScale.
+std::unique_ptr<Host> MakeWaylandHost(std::string* error, int* outputScale);
 // Keeps the display's complaint about an event sent to a window just destroyed from
 // ending the program (display_error_filter.cpp).
 void InstallDisplayErrorFilter();
@@ -32,6 +35,9 @@ void ReleaseButtonsOnDisplay(SDL_Window* window, bool left, bool right);
 bool MapIfUnmapped(SDL_Window* window);
 // The keys the display says are down now, as SDL scancodes; none where the display is not X11.
 std::vector<int> KeysDownOnDisplay(SDL_Window* window);
+
+// Sets the window's title in UTF-8 as desktops read it; false where the display is not X11.
+bool SetTitleOnDisplay(SDL_Window* window, const char* utf8);
 
 // The X display behind SDL's windows (display_wait.cpp), as an opaque pointer since the X
 // headers cannot stand beside ours; null when SDL drives another kind of display.

@@ -472,8 +472,8 @@ class ProtocolLog:
         elif not sent and interface == "wl_keyboard" and name == "leave":
             self.keyboard = None
         # A frame is a buffer attached, its damage, and the commit; damage sent without a
-        # buffer (SDL damages its whole surface when the compositor asks for a frame) is not
-        # what the program says it changed.
+        # buffer (a toolkit redrawing on the compositor's frame callback) is not what the
+        # program says it changed.
         elif sent and interface == "wl_surface" and name == "attach":
             self.pending[oid] = []
         elif sent and interface == "wl_surface" and name == "damage_buffer" and oid in self.pending:
@@ -511,10 +511,6 @@ class Wayland(Desktop):
         env["XDG_RUNTIME_DIR"] = self.env["XDG_RUNTIME_DIR"]
         env["WAYLAND_DISPLAY"] = self.env["WAYLAND_DISPLAY"]
         env["WAYLAND_DEBUG"] = "1"
-        if self.run.sanitized:
-            # SDL 2.26 leaves some of its Wayland objects behind at exit (in libraries it has
-            # unloaded by then): the leak check stays with X11's runs.
-            env["ASAN_OPTIONS"] = "detect_leaks=0"
         self.log = ProtocolLog(self.run.path("app.stderr"))
         return env
 

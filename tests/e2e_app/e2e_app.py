@@ -28,6 +28,7 @@ except ImportError as e:
     sys.exit(f"FAIL: {e.name} is not installed for /usr/bin/python3 (scripts/setup.sh test installs it)")
 from desktops import Failure, X11, for_setup, run_tool, wait_for
 
+HERE = os.path.dirname(os.path.abspath(__file__))
 CAPTION = "Quorlan Zeltra Demo v1.14"
 DESKTOP_NAME = "org.orvale.Orvale"
 
@@ -554,6 +555,42 @@ def close_alt_f4(r):
     close_while_running(r, "alt+F4")
 
 
+def close_ctrl_q(r):
+    # Ctrl+Q, the desktop's key to quit, wherever the keyboard is.
+    close_while_running(r, "ctrl+q")
+
+
+def recording_viewer(r):
+    """A viewer in place of the desktop's: xdg-open first on the program's PATH, which writes
+    down the file it was given and stays open, as a viewer does."""
+    folder = r.path("viewer")
+    os.makedirs(folder, exist_ok=True)
+    asked = os.path.join(folder, "asked")
+    if os.path.exists(asked):
+        os.remove(asked)
+    tool = os.path.join(folder, "xdg-open")
+    with open(tool, "w") as f:
+        f.write(f'#!/bin/sh\nprintf "%s" "$1" >"{asked}.part" && mv "{asked}.part" "{asked}"\nexec sleep 5\n')
+    os.chmod(tool, 0o755)
+    r.program_env["PATH"] = f"{folder}:{os.environ.get('PATH', '')}"
+
+
+def guide_key(r):
+    """F1 hands the guide to the viewer, and the window goes on (no box, the clock still answers)."""
+    asked = r.path("viewer/asked")
+    r.key("F1")
+    if not wait_for(lambda: os.path.exists(asked), 3 * r.slow):
+        raise Failure("F1 started no viewer")
+    given = open(asked).read()
+    guide = os.path.join(os.path.realpath(os.path.join(HERE, "..", "..")), "docs", "GUIDE.md")
+    if given != guide:
+        raise Failure(f"F1 gave the viewer '{given}', not the checkout's guide")
+    r.shot("before")
+    r.click(*START_XY)
+    r.await_differ("before", "running", PANELS[0], "the clock runs while the viewer is open")
+    r.ok(f"F1 gave {given} to the viewer; the window goes on")
+
+
 def await_twin(r, twin, name, what):
     """Screenshots until the screen, cut to the display's precision, equals the headless picture."""
     bits = r.desk.precision()
@@ -948,6 +985,7 @@ SCENARIOS = {
     "startup": ("program", startup), "clock": ("program", clock), "presets": ("program", presets),
     "scroll": ("program", scroll), "about": ("program", about), "close": ("program", close),
     "close_running": ("program", close_running), "close_alt_f4": ("program", close_alt_f4),
+    "close_ctrl_q": ("program", close_ctrl_q), "guide_key": ("program", guide_key),
     "twin": ("program", twin), "two_places": ("program", two_places),
     "lost_release": ("program", lost_release), "about_keyboard": ("program", about_keyboard),
     "accelerator_focus": ("program", accelerator_focus), "fixed_window": ("program", fixed_window),
@@ -990,6 +1028,8 @@ def main(argv):
             r.start_program()
         elif kind in ("program", "server"):
             r.use_server()
+            if body is guide_key:
+                recording_viewer(r)
             if kind == "program":
                 r.start_program()
         body(r)

@@ -15,7 +15,7 @@ protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         std::string error;
-        ASSERT_TRUE(host::StartSdl(&error)) << error;
+        ASSERT_TRUE(host::StartDisplay(&error)) << error;
         MessageLog().clear();
         SetMessageHook(nullptr);
         top = MakeTopLevel(200, 150, WS_POPUP | WS_CAPTION | WS_SYSMENU);

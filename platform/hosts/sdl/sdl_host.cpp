@@ -14,7 +14,6 @@
 
 #include "platform/host.h"
 #include "platform/hosts/host_factories.h"
-#include "platform/hosts/sdl/wayland_presenter.h"
 #include "platform/user/window_resources.h"
 #include "platform/user/window_system.h"
 
@@ -114,13 +113,12 @@ std::string DisplayName() {
 
 class SdlHost final : public Host {
 public:
-    explicit SdlHost(int displayScale) : displayScale_(displayScale) {}
+    SdlHost() = default;
 
     ~SdlHost() override {
         for (auto& [value, window] : windows_) {
             if (Window* w = Find(HWND(value))) Detach(*w);
             DropTexturePresenter(value);
-            wayland_.erase(value);
             SDL_DestroyWindow(window);
         }
         windows_.clear();
@@ -146,8 +144,6 @@ public:
         if (deadline != kNoDeadline && deadline <= now) return true;
         int timeout = deadline == kNoDeadline ? -1 : int(std::min<uint64_t>(deadline - now, 1u << 30));
         if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
-        // A frame the compositor had no free buffer for is tried again shortly.
-        if (framePending_) timeout = timeout < 0 ? kRetryFrameMs : std::min(timeout, kRetryFrameMs);
         if (void* display = X11Display()) WaitForDisplay(display, timeout);
         else if (timeout < 0) SDL_WaitEvent(nullptr);
         else SDL_WaitEventTimeout(nullptr, timeout);
@@ -155,11 +151,9 @@ public:
     }
 
     void Present() override {
-        const bool retry = framePending_;
-        framePending_ = false;
         for (auto& [value, sdlWindow] : windows_) {
             Window* w = Find(HWND(value));
-            if (!w || !w->framebuffer || (w->dirty.Empty() && !(retry && wayland_.count(value)))) continue;
+            if (!w || !w->framebuffer || w->dirty.Empty()) continue;
             Upload(*w, sdlWindow);
             w->dirty.Clear();
         }
@@ -178,7 +172,6 @@ public:
             if (!s) return;
         }
         SDL_ShowWindow(s);
-        AfterShown(*w, s);
         Attach(*w, s);
         MarkAllDirty(w);
     }
@@ -188,7 +181,7 @@ public:
         SDL_Window* s = SdlWindowOf(handle);
         if (!w || !s) return;
         const POINT origin = DeviceOrigin(*w);
-        const SIZE size = PointSize(*w);
+        const SIZE size = DeviceSize(*w);
         SDL_SetWindowSize(s, size.cx, size.cy);
         FixSize(s, size);
         SDL_SetWindowPosition(s, origin.x, origin.y);
@@ -198,7 +191,7 @@ public:
 
     void WindowTextChanged(HWND handle) override {
         Window* w = Find(handle);
-        if (SDL_Window* s = SdlWindowOf(handle); s && w) SDL_SetWindowTitle(s, w->text.c_str());
+        if (SDL_Window* s = SdlWindowOf(handle); s && w) SetTitle(s, w->text);
     }
 
     void WindowDestroyed(HWND handle) override {
@@ -206,7 +199,6 @@ public:
         if (it == windows_.end()) return;
         if (Window* w = Find(handle)) Detach(*w);
         DropTexturePresenter(handle.value);
-        wayland_.erase(handle.value);
         SDL_DestroyWindow(it->second);
         windows_.erase(it);
     }
@@ -227,6 +219,19 @@ private:
             displayLooked_ = true;
         }
         return display_;
+    }
+
+    // SDL gets the title's ASCII only at creation, where it would take the X11 way (see
+    // SetTitleOnDisplay); the whole title follows at once.
+    static std::string AsciiOnly(const std::string& text) {
+        std::string ascii;
+        for (char c : text)
+            if (static_cast<unsigned char>(c) < 0x80) ascii += c;
+        return ascii;
+    }
+
+    static void SetTitle(SDL_Window* s, const std::string& text) {
+        if (!SetTitleOnDisplay(s, text.c_str())) SDL_SetWindowTitle(s, text.c_str());
     }
 
     SDL_Window* SdlWindowOf(HWND handle) const {
@@ -260,15 +265,13 @@ private:
         SDL_Window* owner = w.owner ? SdlWindowOf(w.owner) : nullptr;
         SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, owner ? "_NET_WM_WINDOW_TYPE_DIALOG" : "_NET_WM_WINDOW_TYPE_NORMAL");
         const POINT origin = DeviceOrigin(const_cast<Window&>(w));
-        const SIZE size = PointSize(w);
-        const Uint32 flags = SDL_WINDOW_HIDDEN | (PointScale() > 1 ? SDL_WINDOW_ALLOW_HIGHDPI : 0);
-        SDL_Window* s = SDL_CreateWindow(w.text.c_str(), origin.x, origin.y, size.cx, size.cy, flags);
+        const SIZE size = DeviceSize(w);
+        SDL_Window* s = SDL_CreateWindow(AsciiOnly(w.text).c_str(), origin.x, origin.y, size.cx, size.cy, SDL_WINDOW_HIDDEN);
         if (!s) return nullptr;
+        SetTitle(s, w.text);
         windows_[w.handle.value] = s;
         SetIcon(w, s);
-        const SIZE pixels = DeviceSize(w);
-        if (auto shm = WaylandPresenter::Start(s, pixels.cx, pixels.cy)) wayland_[w.handle.value] = std::move(shm);
-        else if (!SDL_GetWindowSurface(s)) StartTexturePresenter(w, s);
+        if (!SDL_GetWindowSurface(s)) StartTexturePresenter(w, s);
         MarkFixedWindow(s);
         FixSize(s, size);
         if (owner) {
@@ -278,30 +281,9 @@ private:
         return s;
     }
 
-    // A window not yet shown takes no size limits or parent on Wayland (SDL sends them only to
-    // a shown one): without them a tiling compositor stretches the window and puts the dialog
-    // beside its owner. Sent again once shown.
-    void AfterShown(const Window& w, SDL_Window* s) {
-        FixSize(s, PointSize(w));
-        if (SDL_Window* owner = w.owner ? SdlWindowOf(w.owner) : nullptr) SDL_SetWindowModalFor(s, owner);
-    }
-
     static void FixSize(SDL_Window* s, SIZE size) {
         SDL_SetWindowMinimumSize(s, size.cx, size.cy);
         SDL_SetWindowMaximumSize(s, size.cx, size.cy);
-    }
-
-    // SDL measures windows and the pointer in points: on a Wayland output of whole scale S,
-    // S x S device pixels each where the device scale is a multiple of S (the buffer then
-    // takes the output's scale and stays sharp), else one device pixel.
-    int PointScale() const {
-        return displayScale_ > 1 && gdi::DeviceScale() % displayScale_ == 0 ? displayScale_ : 1;
-    }
-
-    SIZE PointSize(const Window& w) const {
-        const SIZE size = DeviceSize(w);
-        const int points = PointScale();
-        return SIZE{std::max(1, int(size.cx / points)), std::max(1, int(size.cy / points))};
     }
 
     void SetIcon(const Window& w, SDL_Window* s) {
@@ -378,7 +360,7 @@ private:
     // Returns the window surface (null when SDL has none).
     SDL_Surface* Attach(Window& w, SDL_Window* s) {
         SDL_Surface* surface =
-            PresenterOf(w.handle) || wayland_.count(w.handle.value) ? nullptr : SDL_GetWindowSurface(s);
+            PresenterOf(w.handle) ? nullptr : SDL_GetWindowSurface(s);
         if (!w.framebuffer) return surface;
         Surface& fb = *w.framebuffer;
         const bool usable = surface && surface->format->format == SDL_PIXELFORMAT_RGB888 && !SDL_MUSTLOCK(surface) &&
@@ -400,31 +382,9 @@ private:
         if (w.framebuffer) DrawIntoOwnMemory(*w.framebuffer, true);
     }
 
-    // Into a shared-memory buffer of the Wayland window: what changed, within the buffer.
-    void UploadToWayland(Window& w, SDL_Window* s, std::unique_ptr<WaylandPresenter>& presenter) {
-        const Surface& fb = *w.framebuffer;
-        if (presenter->Width() != fb.width || presenter->Height() != fb.height) {
-            presenter = WaylandPresenter::Start(s, fb.width, fb.height);
-            if (!presenter) CannotShowWindows("no shared-memory buffers for the window");
-            w.dirty.Add(RECT{0, 0, fb.width, fb.height});
-        }
-        RECT limit{0, 0, fb.width, fb.height};
-        std::vector<SDL_Rect>& rects = updateRects_;
-        rects.clear();
-        for (const RECT& dirty : w.dirty.Rects()) {
-            RECT r = Intersect(dirty, limit);
-            if (!IsEmpty(r)) rects.push_back(SDL_Rect{r.left, r.top, r.right - r.left, r.bottom - r.top});
-        }
-        if (!presenter->Present(fb.Row(0), fb.Stride(), rects)) framePending_ = true;
-    }
-
     void Upload(Window& w, SDL_Window* s) {
         if (TexturePresenter* p = PresenterOf(w.handle)) {
             UploadThroughTexture(w, *p);
-            return;
-        }
-        if (auto it = wayland_.find(w.handle.value); it != wayland_.end()) {
-            UploadToWayland(w, s, it->second);
             return;
         }
         SDL_Surface* surface = Attach(w, s);
@@ -505,22 +465,9 @@ private:
         return !SDL_HasEvent(SDL_MOUSEBUTTONUP);
     }
 
-    // The owner of a modal dialog got the keyboard (clicked): the dialog goes back on top
-    // with the keyboard. A Wayland compositor may have raised the owner over the dialog and
-    // may turn a request to raise into a mere hint (sway marks the window urgent): there the
-    // dialog is shown anew, which puts it on top with the keyboard.
+    // The owner of a modal dialog got the keyboard (clicked): the dialog goes back on top.
     void BringBackDialog(HWND dialog) {
-        SDL_Window* d = SdlWindowOf(dialog);
-        Window* w = Find(dialog);
-        if (!d || !w) return;
-        if (std::string(SDL_GetCurrentVideoDriver()) != "wayland") {
-            SDL_RaiseWindow(d);
-            return;
-        }
-        SDL_HideWindow(d);
-        SDL_ShowWindow(d);
-        AfterShown(*w, d);
-        MarkAllDirty(w);
+        if (SDL_Window* d = SdlWindowOf(dialog)) SDL_RaiseWindow(d);
     }
 
     // Keys already down when the program first gets the keyboard (Alt and F4 of the program
@@ -571,7 +518,7 @@ private:
                 HWND h = HandleOf(e.motion.windowID);
                 if (!h) return false;
                 if (buttons_ && ReleaseWasLost()) ForgetButtons(SdlWindowOf(h));
-                DeliverMouse(h, WM_MOUSEMOVE, e.motion.x * PointScale(), e.motion.y * PointScale(), buttons_);
+                DeliverMouse(h, WM_MOUSEMOVE, e.motion.x, e.motion.y, buttons_);
                 return true;
             }
             case SDL_MOUSEBUTTONDOWN:
@@ -583,7 +530,7 @@ private:
                 WPARAM flag = left ? MK_LBUTTON : MK_RBUTTON;
                 buttons_ = down ? (buttons_ | flag) : (buttons_ & ~flag);
                 UINT message = left ? (down ? WM_LBUTTONDOWN : WM_LBUTTONUP) : (down ? WM_RBUTTONDOWN : WM_RBUTTONUP);
-                DeliverMouse(h, message, e.button.x * PointScale(), e.button.y * PointScale(), buttons_);
+                DeliverMouse(h, message, e.button.x, e.button.y, buttons_);
                 return true;
             }
             case SDL_MOUSEWHEEL: {
@@ -593,7 +540,7 @@ private:
                 if (!h || notches == 0) return false;
                 int x = 0, y = 0;
                 SDL_GetMouseState(&x, &y);
-                DeliverMouse(h, WM_MOUSEWHEEL, x * PointScale(), y * PointScale(), MAKEWPARAM(int(buttons_), notches * WHEEL_DELTA));
+                DeliverMouse(h, WM_MOUSEWHEEL, x, y, MAKEWPARAM(int(buttons_), notches * WHEEL_DELTA));
                 return true;
             }
             case SDL_KEYDOWN:
@@ -661,9 +608,6 @@ private:
 
     std::unordered_map<uint32_t, SDL_Window*> windows_;
     std::unordered_map<uint32_t, TexturePresenter> presenters_;
-    std::unordered_map<uint32_t, std::unique_ptr<WaylandPresenter>> wayland_;
-    bool framePending_ = false;
-    static constexpr int kRetryFrameMs = 5;
     std::vector<SDL_Rect> updateRects_;  // kept between presents: no allocation per frame
     WPARAM buttons_ = 0;
     struct Unminimise {
@@ -674,7 +618,6 @@ private:
     std::vector<Unminimise> unminimise_;
     void* display_ = nullptr;
     bool displayLooked_ = false;
-    const int displayScale_;
     std::bitset<SDL_NUM_SCANCODES> heldAtStart_;
     bool sawFocus_ = false;
 };
@@ -693,10 +636,8 @@ bool InvisibleDriver() {
 // the state after the last attempt, never an early failure.
 bool ConnectDisplay() {
     const bool chosen = SDL_getenv("SDL_VIDEODRIVER") != nullptr;
-    // Wayland where one is announced (SDL would take the X server a Wayland desktop runs for
-    // older programs first), the X display otherwise or if Wayland fails. Only tried where
-    // announced: its library complains on stderr otherwise.
-    if (!chosen) SDL_SetHint(SDL_HINT_VIDEODRIVER, SDL_getenv("WAYLAND_DISPLAY") ? "wayland,x11" : "x11");
+    // The X display: Wayland has windows of our own (StartWayland).
+    if (!chosen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (SDL_Init(SDL_INIT_VIDEO) == 0) {
         if (chosen || !InvisibleDriver()) return true;
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -707,25 +648,6 @@ bool ConnectDisplay() {
     // is still held.
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-}
-
-// The scale of the first Wayland output where it is whole: its size in pixels over its size
-// in points; 1 on other displays. On an output of fractional scale SDL 2.26 wants a buffer at
-// that very scale (it crops one of the next whole scale), so there the compositor enlarges
-// a scale-1 picture.
-int DisplayScale() {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    SDL_DisplayMode desktop;
-    if (!driver || std::string(driver) != "wayland" || SDL_GetDesktopDisplayMode(0, &desktop) != 0 || desktop.w <= 0) {
-        return 1;
-    }
-    int widest = desktop.w;
-    for (int i = 0, n = SDL_GetNumDisplayModes(0); i < n; ++i) {
-        SDL_DisplayMode mode;
-        if (SDL_GetDisplayMode(0, i, &mode) == 0) widest = std::max(widest, mode.w);
-    }
-    if (widest % desktop.w != 0) return 1;
-    return std::clamp(widest / desktop.w, 1, gdi::kMaxDeviceScale);
 }
 
 // The controls take keys, never text, so no compose sequence can reach them, yet the input
@@ -759,15 +681,11 @@ std::unique_ptr<Host> MakeSdlHost(std::string* error) {
     // it gives it tints every colour; SDL reads this setting from the environment only.
     SDL_setenv("SDL_VIDEO_X11_NODIRECTCOLOR", "1", 1);
     // The desktop entry's name, by which a desktop finds the window's launcher and icon.
-    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", kDesktopName, 0);
     SDL_setenv("SDL_VIDEO_X11_WMCLASS", kDesktopName, 0);
     InstallDisplayErrorFilter();
     bool connected = false;
     {
-        // On Wayland the table is read from the keymap the compositor sends, which an empty
-        // file would only turn into a complaint on stderr.
-        std::optional<EmptyComposeTable> noCompose;
-        if (!SDL_getenv("WAYLAND_DISPLAY")) noCompose.emplace();
+        EmptyComposeTable noCompose;
         connected = ConnectDisplay();
     }
     if (!connected) {
@@ -783,25 +701,56 @@ std::unique_ptr<Host> MakeSdlHost(std::string* error) {
         return nullptr;
     }
     SDL_StartTextInput();
-    return std::make_unique<SdlHost>(DisplayScale());
+    return std::make_unique<SdlHost>();
 }
 
 }  // namespace win
 
-bool host::StartSdl(std::string* error) {
+namespace {
+
+int waylandScale = 0;  // the Wayland host's output scale while it is the active host
+
+// Wayland where one is announced, natively through our own windows (SDL 2 would take the X
+// server a Wayland desktop runs for older programs first, and its Wayland windows load a GL
+// driver); the X display otherwise, or if Wayland cannot be opened. SDL_VIDEODRIVER=wayland
+// insists on Wayland, any other driver named goes to SDL.
+bool StartWayland(std::string* error, bool* insisted) {
+    const char* driver = SDL_getenv("SDL_VIDEODRIVER");
+    *insisted = driver && std::string(driver) == "wayland";
+    if ((driver && !*insisted) || (!SDL_getenv("WAYLAND_DISPLAY") && !*insisted)) return false;
+    int scale = 1;
+    std::unique_ptr<win::Host> wayland = win::MakeWaylandHost(error, &scale);
+    if (!wayland) return false;
+    win::InstallActiveHost(std::move(wayland));
+    waylandScale = scale;
+    return true;
+}
+
+}  // namespace
+
+bool host::StartDisplay(std::string* error) {
     host::Stop();
+    waylandScale = 0;
+    bool insisted = false;
+    std::string waylandError;
+    if (StartWayland(&waylandError, &insisted)) return true;
+    if (insisted) {
+        if (error) *error = waylandError;
+        return false;
+    }
     std::unique_ptr<win::Host> sdl = win::MakeSdlHost(error);
     if (!sdl) return false;
     win::InstallActiveHost(std::move(sdl));
     return true;
 }
 
-int host::SdlDisplayScale() { return SDL_WasInit(SDL_INIT_VIDEO) ? win::DisplayScale() : 1; }
+int host::DisplayScale() { return waylandScale > 0 ? waylandScale : 1; }
 
 #if defined(__SANITIZE_ADDRESS__)
-// libdbus, which SDL's video initialisation uses, keeps one buffer until the process ends;
-// leak checks of programs using this host should report only leaks of ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+// libdbus, which SDL's video initialisation uses, keeps one buffer until the process ends, and
+// so does fontconfig the font cache that libdecor's title bars load on Wayland; leak checks of
+// programs using these hosts should report only leaks of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\nleak:libfontconfig.so\n"; }
 // Without a report of the suppressions used, a program that fails says only what it means to.
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 #endif
