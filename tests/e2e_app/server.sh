@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # One private display server per set-up, shared by that set-up's scenarios (CTest fixtures
 # start and stop it): an X server of some depth, with or without a window manager, or a
-# Wayland compositor (sway headless; weston inside an X server, where SDL draws the title bar;
+# Wayland compositor (sway headless; weston inside an X server, where libdecor draws the title bar;
 # GNOME's, headless on a virtual monitor).
 #
 #   server.sh start|stop SETUP DIR   SETUP: nowm | openbox | depth16 | depth30 | depth8 | sway | weston | gnome
