@@ -81,6 +81,10 @@ def find(big, small):
 def from_pixels(data, width, height, bytes_per_line, bits_per_pixel, masks, big_endian=False):
     """An X image (ZPixmap) of a true-colour visual as RGB, each channel widened to 8 bits by
     repeating its top bits, as a picture viewer shows it."""
+    if bits_per_pixel == 32 and tuple(masks) == (0xFF0000, 0xFF00, 0xFF) and not big_endian:
+        # The common case, blue green red and a pad byte in memory: a view, no arithmetic.
+        rows = numpy.frombuffer(data, dtype=numpy.uint8).reshape(height, bytes_per_line)
+        return numpy.ascontiguousarray(rows[:, :width * 4].reshape(height, width, 4)[:, :, 2::-1])
     kind = {16: "u2", 32: "u4"}.get(bits_per_pixel)
     if kind is None:
         raise ValueError(f"{bits_per_pixel} bits a pixel")
