@@ -355,30 +355,35 @@ class X11(Desktop):
         self.root.send_event(message, event_mask=self.X.SubstructureRedirectMask | self.X.SubstructureNotifyMask)
         self.d.sync()
 
-    def minimize(self, win):
-        self._client_message(win, "WM_CHANGE_STATE", [3])  # IconicState
-
-    def hide(self, main):
-        """Out of sight as a person makes it: unmapped without a window manager, minimised
-        under one. The program may show itself again at once: what is awaited is the unmapping."""
-        w = self.window(main)
+    def _unmapped_by(self, win, action):
+        """Does action and waits for win's unmapping: the program may show it again at once."""
+        w = self.window(win)
         w.change_attributes(event_mask=self.X.StructureNotifyMask)
-        if self.wm == "none":
-            w.unmap()
-        else:
-            self.minimize(main)
+        action()
         self.d.sync()
 
         def unmapped():
             while self.d.pending_events():
                 e = self.d.next_event()
-                if e.type == self.X.UnmapNotify and e.window.id == main:
+                if e.type == self.X.UnmapNotify and e.window.id == win:
                     return True
             return False
         gone = wait_for(unmapped, 5 * self.run.slow)
         w.change_attributes(event_mask=0)
-        if not gone:
-            raise Failure("the window was not unmapped" if self.wm == "none" else f"{self.wm} does not minimise the window")
+        return gone
+
+    def minimize(self, win):
+        """Minimised as a person does it, once the window manager has taken it off the screen."""
+        if not self._unmapped_by(win, lambda: self._client_message(win, "WM_CHANGE_STATE", [3])):  # IconicState
+            raise Failure(f"{self.wm} does not minimise the window")
+
+    def hide(self, main):
+        """Out of sight as a person makes it: unmapped without a window manager, minimised
+        under one."""
+        if self.wm != "none":
+            self.minimize(main)
+        elif not self._unmapped_by(main, self.window(main).unmap):
+            raise Failure("the window was not unmapped")
 
     def show(self, main):
         if self.wm == "none":

@@ -947,7 +947,6 @@ def fixed_window(r):
             else f"the window manager offers resizing or maximising: {actions}")
     for round_ in range(1, 13):
         desk.minimize(r.main)
-        r.quiet(0.1)
         r.await_viewable(r.main, f"the main window does not stay minimised (time {round_})")
     r.shot("after")
     r.click(*START_XY)
@@ -966,7 +965,6 @@ def modal_dialog(r):
     r.check(transient[:1] == [r.main], f"the About box is transient for the main window ({transient})")
     if desk.wm != "none":
         desk.minimize(box)
-        r.quiet(0.3)
         r.await_viewable(box, "the About box does not stay minimised")
         r.await_viewable(r.main, "nor does the main window")
     r.key("Escape")
