@@ -33,6 +33,11 @@ constexpr int kOutputOption = 302;
 constexpr int kSeedOption = 303;
 constexpr int kTrialsOption = 304;
 constexpr int kExposureOption = 305;
+constexpr int kFirstDesignOption = 306;
+constexpr int kParticipantNumberOption = 307;
+constexpr int kScoresOption = 308;
+constexpr int kResumeOption = 309;
+constexpr long long kMaxParticipantNumber = 9999;
 constexpr size_t kMaxParticipantLength = 32;
 
 // A whole number 1..kMaxDeviceScale, else 0.
@@ -115,6 +120,10 @@ CommandLine ParseCommandLine(int argc, char** argv) {
         {"seed", required_argument, nullptr, kSeedOption},
         {"trials", required_argument, nullptr, kTrialsOption},
         {"exposure", required_argument, nullptr, kExposureOption},
+        {"first-design", required_argument, nullptr, kFirstDesignOption},
+        {"participant-number", required_argument, nullptr, kParticipantNumberOption},
+        {"scores", no_argument, nullptr, kScoresOption},
+        {"resume", required_argument, nullptr, kResumeOption},
         {nullptr, 0, nullptr, 0},
     };
     using Kind = sources::FeedOptions::Kind;
@@ -205,6 +214,32 @@ CommandLine ParseCommandLine(int argc, char** argv) {
                     return Failure("invalid exposure '" + std::string(optarg) + "' (0.5..3 seconds)");
                 experimentOnly = "--exposure";
                 break;
+            case kFirstDesignOption: {
+                using First = ExperimentOptions::First;
+                const std::string design = optarg;
+                if (design != "compressed" && design != "conventional")
+                    return Failure("invalid design '" + design + "' (compressed or conventional)");
+                line.experiment.first = design == "compressed" ? First::Compressed : First::Conventional;
+                experimentOnly = "--first-design";
+                break;
+            }
+            case kParticipantNumberOption: {
+                const long long number = ParseWhole(optarg, 1, kMaxParticipantNumber);
+                if (number < 0)
+                    return Failure("invalid participant number '" + std::string(optarg) + "' (1..9999)");
+                line.experiment.participantNumber = int(number);
+                experimentOnly = "--participant-number";
+                break;
+            }
+            case kScoresOption:
+                line.experiment.scores = true;
+                experimentOnly = "--scores";
+                break;
+            case kResumeOption:
+                line.experiment.resume = optarg;
+                experimentOnly = "--resume";
+                if (line.experiment.resume.empty()) return Failure("option '--resume' needs a file name");
+                break;
             case ':': return Failure("option '" + seen + "' needs a value");
             default:
                 if (optopt != 0 && seen.starts_with("--")) return Failure("option '" + seen + "' takes no value");
@@ -271,14 +306,22 @@ const char* UsageText() {
            "                           overwrites a file)\n"
            "\n"
            "A reading experiment on the two designs (each trial shows one tape briefly):\n"
-           "      --experiment         run a session: instructions, 4 practice trials, the\n"
-           "                           trials, the participant's figures; Escape ends it\n"
+           "      --experiment         run a session: instructions, 6 practice trials with\n"
+           "                           feedback, the trials; Escape asks before it ends\n"
            "      --participant ID     the participant's id, letters, digits, - and _\n"
            "                           (default anonymous)\n"
+           "      --participant-number N  1..9999; picks the order of designs: odd numbers\n"
+           "                           compressed, conventional, conventional, compressed;\n"
+           "                           even numbers the reverse (A-B-B-A, alternating)\n"
+           "      --first-design compressed|conventional  the first of the A-B-B-A blocks\n"
+           "                           (default: by the participant number, else compressed)\n"
            "      --output FILE        the CSV log, one row a trial (default\n"
            "                           orvale-experiment-ID-TIME.csv; never overwrites a file)\n"
+           "      --resume LOG         go on with a session that ended early, its rows first,\n"
+           "                           in a new log (give the session's --trials)\n"
            "      --seed N             the plan's seed, 0..4294967295 (default: the start time)\n"
-           "      --trials N           trials, rounded up to a multiple of 16 (default 96)\n"
+           "      --trials N           trials, rounded up to a multiple of 40 (default 80)\n"
+           "      --scores             show the participant's figures on the end screen\n"
            "      --exposure SECONDS   how long a stimulus shows, 0.5..3 (default 1.5)\n"
            "\n"
            "Keys: Tab and Shift+Tab move through the buttons and scroll bars; Space or Enter\n"
@@ -286,8 +329,9 @@ const char* UsageText() {
            "loads Stress, F1 opens the guide and Ctrl+Q quits, wherever the keyboard is.\n"
            "\n"
            "Exit status: 0 when the window was closed, 1 when no window could be opened or a\n"
-           "recording could not be written, 2 for a bad command line or a source that cannot\n"
-           "be opened, 130 or 143 when SIGINT or SIGTERM ended it.\n";
+           "recording or the experiment's log could not be written, 2 for a bad command line\n"
+           "or a source or log that cannot be opened, 130 or 143 when SIGINT or SIGTERM ended\n"
+           "it.\n";
 }
 
 std::string VersionText() {

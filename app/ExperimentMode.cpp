@@ -3,6 +3,8 @@
 #include "app/ExperimentMode.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -30,18 +32,37 @@ constexpr COLORREF kCentreText = RGB(235, 235, 235);
 constexpr int kLineHeight = 20;
 
 void (*endHandler)() = nullptr;
+void (*rowHandler)(const std::string&) = nullptr;
 bool closeAtEnd = true;
+// The tapes' windows the plan keeps its marks inside: the conventional tapes show about 35 kt
+// and 550 ft either side of the value.
+constexpr double kConventionalAirspeedReach = 32;
+constexpr double kConventionalAltitudeReach = 520;
+// The share of the upper altitude tape's compressed zone, from its edge, that marks may use:
+// the last rows under the scale's top stay clear for the mark's height.
+constexpr double kCompressedAltitudeReach = 0.85;
+constexpr int kBugHalfHeight = 7;
 
 class WindowStage : public experiment::Stage {
 public:
     void Ended() override {
         if (endHandler) endHandler();
     }
+    // The values without a refresh of the panels: they repaint whole, covers included.
     void Show(double airspeed, double altitude) override {
-        demoApp.ShowFlightValues(float(airspeed), 0, float(altitude), 0);
+        FlightState& f = demoApp.flight;
+        f.airspeed = std::clamp(float(airspeed), 0.0f, f.maxAirspeed);
+        f.altitude = std::clamp(float(altitude), 0.0f, f.maxAltitude);
+        f.acceleration = 0;
+        f.verticalSpeed = 0;
         InvalidateRect(demoApp.mainWindow, nullptr, FALSE);
+        for (HWND panel : demoApp.panelWindows)
+            if (panel) InvalidateRect(panel, nullptr, FALSE);
     }
     void Close() override {
+        // The scroll bars and readouts, which Show left alone, follow the values again.
+        const FlightState& f = demoApp.flight;
+        demoApp.ShowFlightValues(f.airspeed, f.acceleration, f.altitude, f.verticalSpeed);
         if (closeAtEnd) PostMessageA(demoApp.mainWindow, WM_CLOSE, 0, 0);
         InvalidateRect(demoApp.mainWindow, nullptr, FALSE);
         for (HWND panel : demoApp.panelWindows)
@@ -53,6 +74,8 @@ struct Running {
     experiment::Log log;
     WindowStage stage;
     std::unique_ptr<experiment::Session> session;
+    experiment::SessionText text;
+    int rowsSeen = 0;
     long long lastKeyTime = 0;
     long long clock = 0;
     DWORD lastEventTime = 0;
@@ -141,11 +164,13 @@ int TargetMarkRow(int index, double value) {
             const int y = nonLinearAirspeedTape.CompressedY(value);
             return (y >= 0 ? y : nonLinearAirspeedTape.LinearY(value)) + kAirspeedCopyY;
         }
-        case 1:
-            return int(double(conventionalAirspeedTape.centreY) -
-                       (value - double(conventionalAirspeedTape.currentAirspeed)) *
-                           double(conventionalAirspeedTape.pixelsPerKnot)) +
-                   kAirspeedCopyY;
+        case 1: {
+            // As the tape places its scale: each row rounded half away, in single precision.
+            const ConventionalAirspeedTape& tape = conventionalAirspeedTape;
+            const Rect& r = tape.config.tapeRect;
+            auto row = [&](float speed) { return RoundHalfAway((speed - float(tape.bitmapLowSpeed)) * tape.pixelsPerKnot); };
+            return r.top + r.Height() / 2 + row(tape.currentAirspeed) - row(float(value)) + kAirspeedCopyY;
+        }
         case 2: return UpperAltitudeRow(value) + kAltitudeCopyY;
         case 3: {
             const ConventionalAltitudeTape& tape = conventionalAltitudeTape;
@@ -161,16 +186,26 @@ int TargetMarkRow(int index, double value) {
 
 namespace {
 
+}  // namespace
+
+bool TargetMarkShown(int index, double value) {
+    const bool airspeed = index < 2;
+    const int top = airspeed ? nonLinearAirspeedConfig.tapeRect.top + kAirspeedCopyY : kAltitudeCopyY;
+    const int bottom = airspeed ? nonLinearAirspeedConfig.tapeRect.bottom + kAirspeedCopyY
+                                : kAltitudeCopyY + pictures::kTapeHeight;
+    const int y = TargetMarkRow(index, value);
+    return y - kBugHalfHeight >= top && y + kBugHalfHeight < bottom;
+}
+
+namespace {
+
 // A target mark beside the scale: a magenta bracket open towards the tape.
 void DrawBug(HDC dc, int index, double value) {
+    if (!TargetMarkShown(index, value)) return;
     const int y = TargetMarkRow(index, value);
     const bool airspeed = index < 2;
     const int tapeLeft = airspeed ? nonLinearAirspeedConfig.tapeRect.left : kAltitudeCopyX;
     const int tapeRight = airspeed ? nonLinearAirspeedConfig.tapeRect.right : kAltitudeCopyX + pictures::kTapeWidth;
-    const int top = airspeed ? nonLinearAirspeedConfig.tapeRect.top + kAirspeedCopyY : kAltitudeCopyY;
-    const int bottom = airspeed ? nonLinearAirspeedConfig.tapeRect.bottom + kAirspeedCopyY
-                                : kAltitudeCopyY + pictures::kTapeHeight;
-    if (y < top || y >= bottom) return;
     // Airspeed marks sit right of the tape, altitude marks left of it, where nothing else is.
     const int x = airspeed ? tapeRight - 1 : tapeLeft - 9;
     Fill(dc, x, y - 6, x + 10, y - 3, kBugColour);
@@ -243,24 +278,110 @@ bool IsKeyMessage(UINT m) {
 
 }  // namespace
 
-bool PrepareExperiment(const ExperimentOptions& options, long long startSeconds, std::string* error) {
-    auto state = std::make_unique<Running>();
-    const std::string path =
-        options.output.empty() ? DefaultLogName(options.participant, startSeconds) : options.output;
-    if (!state->log.Open(path == "-" ? std::string() : path, error)) return false;
-    const uint32_t seed = options.seedGiven ? options.seed : uint32_t(startSeconds);
+experiment::Design FirstDesign(const ExperimentOptions& options) {
+    using First = ExperimentOptions::First;
+    if (options.first == First::Compressed) return experiment::Design::Compressed;
+    if (options.first == First::Conventional) return experiment::Design::Conventional;
+    return options.participantNumber > 0 ? experiment::FirstDesignOf(options.participantNumber)
+                                         : experiment::Design::Compressed;
+}
+
+namespace {
+
+bool MarkOnTape(experiment::Design design, experiment::Quantity quantity, double value, double target) {
+    using experiment::Design;
+    if (target < 0) return false;
+    if (quantity == experiment::Quantity::Airspeed)
+        return design == Design::Compressed ? target <= nonLinearAirspeedConfig.maxSpeed
+                                            : std::abs(target - value) <= kConventionalAirspeedReach;
+    const int altitude = int(value);
+    if (design == Design::Conventional) return std::abs(target - altitude) <= kConventionalAltitudeReach;
+    const int edge = UpperZoneEdge(altitude);
+    return target <= edge ||
+           target - edge <= kCompressedAltitudeReach * (NonLinearAltitudeModel::TapeScaleTop(altitude) - edge);
+}
+
+// A file's text, at most `limit` bytes; false with the system's reason.
+bool ReadSmallFile(const std::string& path, size_t limit, std::string* text, std::string* error) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        *error = "cannot open " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    text->clear();
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && text->size() <= limit) text->append(buffer, n);
+    const bool bad = std::ferror(f) != 0;
+    std::fclose(f);
+    if (bad) *error = "cannot read " + path;
+    return !bad;
+}
+
+constexpr size_t kMaxLogBytes = 1 << 20;
+
+}  // namespace
+
+experiment::PlanOptions PlanOptionsFor(const ExperimentOptions& options, uint32_t seed) {
     experiment::PlanOptions plan;
     plan.seed = seed;
     plan.trials = options.trials;
+    plan.first = FirstDesign(options);
+    const SpeedBand& green = nonLinearAirspeedConfig.bands[1];
+    plan.bandLow = green.lowSpeed;
+    plan.bandHigh = green.highSpeed;
+    plan.onTape = MarkOnTape;
+    return plan;
+}
+
+bool PrepareExperiment(const ExperimentOptions& given, long long startSeconds, std::string* error) {
+    ExperimentOptions options = given;
+    auto state = std::make_unique<Running>();
+    experiment::Resumed resumed;
+    if (!options.resume.empty()) {
+        std::string text, why;
+        if (!ReadSmallFile(options.resume, kMaxLogBytes, &text, &why) ||
+            !experiment::ReadLogToResume(text, &resumed, &why)) {
+            *error = "cannot resume from " + options.resume + ": " + why;
+            return false;
+        }
+        options.participant = resumed.info.participant;
+        options.participantNumber = resumed.info.participantNumber;
+        options.seed = resumed.info.seed;
+        options.seedGiven = true;
+        options.first = resumed.info.designOrder.starts_with("conventional") ? ExperimentOptions::First::Conventional
+                                                                            : ExperimentOptions::First::Compressed;
+    }
+    const uint32_t seed = options.seedGiven ? options.seed : uint32_t(startSeconds);
+    std::vector<experiment::Trial> plan = experiment::MakePlan(PlanOptionsFor(options, seed));
+    for (size_t i = 0; i < resumed.trials.size(); ++i) {
+        const size_t n = size_t(resumed.trials[i]);
+        if (n > plan.size() || experiment::StimulusText(plan[n - 1]) != resumed.stimuli[i]) {
+            *error = "cannot resume from " + options.resume + ": its trial " + std::to_string(n) +
+                     " is not this plan's; give the session's --trials";
+            return false;
+        }
+    }
+    const std::string path =
+        options.output.empty() ? DefaultLogName(options.participant, startSeconds) : options.output;
+    if (!state->log.Open(path == "-" ? std::string() : path, error, resumed.rows)) return false;
     experiment::Timing timing;
     timing.exposure = options.exposureMs;
+    experiment::SessionInfo info;
     char session[64];
     std::snprintf(session, sizeof session, "%s-%lld", options.participant.c_str(), startSeconds);
+    info.session = options.resume.empty() ? session : resumed.info.session;
+    info.participant = options.participant;
+    info.seed = seed;
     std::string version = VersionText();
-    version = version.substr(0, version.find('\n'));
-    state->session = std::make_unique<experiment::Session>(
-        experiment::MakePlan(plan), timing, experiment::SessionInfo{session, options.participant, seed, version},
-        state->log, state->stage);
+    info.version = version.substr(0, version.find('\n'));
+    info.participantNumber = options.participantNumber;
+    info.designOrder = experiment::OrderText(experiment::OrderStartingWith(FirstDesign(options)));
+    state->session =
+        std::make_unique<experiment::Session>(std::move(plan), timing, info, state->log, state->stage);
+    state->session->Skip(resumed.trials);
+    state->text.scores = options.scores;
+    state->session->SetText(state->text);
     running = std::move(state);
     return true;
 }
@@ -307,6 +428,8 @@ bool ExperimentTakesMessage(MSG* msg) {
                           (msg->message >= WM_MOUSEMOVE && msg->message <= WM_MOUSEWHEEL)))) {
         return false;
     }
+    if (rowHandler && session.TrialsLogged() != running->rowsSeen) rowHandler(running->log.LastRow());
+    running->rowsSeen = session.TrialsLogged();
     if (!session.Running()) {
         KillTimer(main, kExperimentTimerId);
         ShowCentreControls();
@@ -359,9 +482,20 @@ void SetExperimentEndHandler(void (*handler)(), bool close) {
     closeAtEnd = close;
 }
 
-void AddExperimentNotice(const std::string& line) {
-    if (running) running->session->AddNotice(line);
+void SetExperimentRowHandler(void (*handler)(const std::string& row)) { rowHandler = handler; }
+
+void SetExperimentText(const std::vector<std::string>& notice, const std::string& closeHint, bool resumable) {
+    if (!running) return;
+    experiment::SessionText text = running->text;
+    text.notice = notice;
+    text.closeHint = closeHint;
+    text.resumable = resumable;
+    running->text = text;
+    running->session->SetText(text);
 }
+
+std::string ExperimentRescuePath() { return running ? running->log.RescuePath() : std::string(); }
+std::string ExperimentLogFailure() { return running ? running->log.Failure() : std::string(); }
 
 void DiscardExperiment() {
     if (!running) return;

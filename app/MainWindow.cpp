@@ -3,6 +3,7 @@
 
 #include "app/DemoApp.h"
 #include "app/Guide.h"
+#include "app/ExperimentMode.h"
 #include "app/WinMain.h"
 #include "resources/ResourceIds.h"
 #include "tapes/PanelSurfaces.h"
@@ -221,6 +222,8 @@ LRESULT PanelWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             PAINTSTRUCT paint;
             HDC dc = BeginPaint(window, &paint);
             demoApp.PaintPanel(window, dc);
+            for (int i = 0; i < 4; ++i)
+                if (demoApp.panelWindows[i] == window) DrawExperimentOverPanel(i, dc);
             EndPaint(window, &paint);
             return 0;
         }

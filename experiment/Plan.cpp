@@ -1,12 +1,11 @@
-// The session plan: balanced blocks in a seeded random order. The draws use the generator's
-// raw output only, so the same seed gives the same plan with every standard library.
+// The session plan: one list of stimuli shown once in each design, in blocks whose order the
+// design order gives, each block in a seeded random order. The draws use the generator's raw
+// output only, so the same seed gives the same plan with every standard library.
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <random>
-#include <tuple>
 
 #include "experiment/Experiment.h"
 
@@ -17,20 +16,25 @@ namespace {
 constexpr Scale kAirspeed{30, 750, 10, 10, 5};
 constexpr Scale kAltitude{200, 54000, 100, 100, 400};
 
-// Signed rates per second of the trend trials, small ones included.
-constexpr std::array<double, 8> kAirspeedRates{0.5, -0.5, 1, -1, 2, -2, 4, -4};
-constexpr std::array<double, 8> kAltitudeRates{5, -5, 15, -15, 30, -30, 60, -60};
-// Target distances: inside the compressed tape's linear zone and far into its compressed
-// zones, alternating; within the conventional tape's window.
-constexpr std::array<double, 8> kCompressedAirspeedTargets{3, -120, -4, 35, 2, -15, -3, 250};
-constexpr std::array<double, 8> kConventionalAirspeedTargets{8, -15, 25, -35, -8, 15, -25, 35};
-constexpr std::array<double, 8> kCompressedAltitudeTargets{300, -2000, -200, 9000, 350, -600, -300, 25000};
-constexpr std::array<double, 8> kConventionalAltitudeTargets{150, -250, 400, -500, -150, 250, -400, 500};
-// How far a check trial's value lies from its threshold, either side.
+// Each set is ordered so that its first four entries already hold every size once, half of
+// them of either sign: a short session is as balanced as a long one.
+// Signed rates per second of the trend trials.
+constexpr std::array<double, 8> kAirspeedRates{0.5, -1, 2, -4, -0.5, 1, -2, 4};
+constexpr std::array<double, 8> kAltitudeRates{5, -15, 30, -60, -5, 15, -30, 60};
+// Target distances both designs show: within the conventional tapes' window, inside and
+// beyond the compressed tapes' linear zone.
+constexpr std::array<double, 8> kAirspeedTargets{3, -10, 20, -30, -3, 10, -20, 30};
+constexpr std::array<double, 8> kAltitudeTargets{200, -300, 450, -500, -200, 300, -450, 500};
+// Far targets, which only the compressed tapes show.
+constexpr std::array<double, 8> kAirspeedFarTargets{-60, 120, -250, 40, 60, -120, 250, -40};
+constexpr std::array<double, 8> kAltitudeFarTargets{1500, -2500, 6000, -9000, -1500, 2500, -6000, 9000};
+// How far a check or band trial's value lies from its threshold or band edge.
 constexpr std::array<double, 4> kAirspeedCheckOffsets{4, 12, 30, 60};
 constexpr std::array<double, 4> kAltitudeCheckOffsets{60, 250, 800, 3000};
 constexpr double kAirspeedThresholdStep = 50;
 constexpr double kAltitudeThresholdStep = 1000;
+constexpr int kBlocks = 4;
+constexpr uint32_t kPracticeStream = 0x9E3779B9u;  // practice draws from a generator of its own
 
 class Random {
 public:
@@ -46,105 +50,176 @@ private:
     std::mt19937 engine_;
 };
 
-// Counts per task, design and quantity, which pick the stratum of the range and the entry
-// of the rate, distance and offset sets, so each kind of trial spreads over them.
-using Kind = std::tuple<Task, Design, Quantity>;
+struct Kind {
+    Task task;
+    Quantity quantity;
+};
+constexpr Kind kComparison[kComparisonKinds] = {
+    {Task::Reading, Quantity::Airspeed}, {Task::Reading, Quantity::Altitude}, {Task::Target, Quantity::Airspeed},
+    {Task::Target, Quantity::Altitude},  {Task::Trend, Quantity::Airspeed},   {Task::Trend, Quantity::Altitude},
+    {Task::Check, Quantity::Airspeed},   {Task::Check, Quantity::Altitude},   {Task::Band, Quantity::Airspeed},
+};
 
-struct Builder {
-    Random& random;
-    int strata;
-    std::map<Kind, int> seen;
-    std::map<Kind, std::vector<int>> order;
+// The stimulus of a task's i-th item, its value drawn before; the design is set by the caller.
+class ItemMaker {
+public:
+    explicit ItemMaker(const PlanOptions& options) : options_(options) {}
 
-    int Next(const Kind& kind) {
-        auto& o = order[kind];
-        if (o.empty()) {
-            for (int i = 0; i < strata; ++i) o.push_back(i);
-            random.Shuffle(o);
-        }
-        const int k = seen[kind]++;
-        return k;
-    }
-
-    double Draw(const Scale& s, const Kind& kind, int k) {
-        const int stratum = order[kind][size_t(k % strata)];
-        const double width = (s.maximum - s.minimum) / strata;
-        return std::round(s.minimum + (stratum + random.Unit()) * width);
-    }
-
-    Trial Make(Task task, Design design, Quantity quantity) {
-        const Kind kind{task, design, quantity};
-        const int k = Next(kind);
-        const Scale& s = ScaleOf(quantity);
+    Trial Make(Task task, Quantity quantity, int i, double value) const {
+        const bool air = quantity == Quantity::Airspeed;
         Trial t;
         t.task = task;
-        t.design = design;
         t.quantity = quantity;
-        t.value = Draw(s, kind, k);
-        const bool air = quantity == Quantity::Airspeed;
+        t.value = value;
+        const size_t k = size_t(i);
         switch (task) {
             case Task::Reading: break;
-            case Task::Trend: t.rate = (air ? kAirspeedRates : kAltitudeRates)[size_t(k) % 8]; break;
-            case Task::Target: {
-                const auto& set = design == Design::Compressed
-                                      ? (air ? kCompressedAirspeedTargets : kCompressedAltitudeTargets)
-                                      : (air ? kConventionalAirspeedTargets : kConventionalAltitudeTargets);
-                double d = set[size_t(k) % 8];
-                const double top = air ? 780 : 55000;
-                if (t.value + d < 0 || t.value + d > top) d = -d;
-                t.target = t.value + d;
-                t.targetDistance = d;
-                t.inCompressedZone = design == Design::Compressed && std::abs(d) > s.linearHalfWidth;
-                break;
-            }
+            case Task::Trend: t.rate = (air ? kAirspeedRates : kAltitudeRates)[k % 8]; break;
+            case Task::Target: Place(t, (air ? kAirspeedTargets : kAltitudeTargets)[k % 8]); break;
+            case Task::FarTarget: Place(t, (air ? kAirspeedFarTargets : kAltitudeFarTargets)[k % 8]); break;
             case Task::Check: {
+                const Scale& s = ScaleOf(quantity);
                 const double step = air ? kAirspeedThresholdStep : kAltitudeThresholdStep;
                 const auto& offsets = air ? kAirspeedCheckOffsets : kAltitudeCheckOffsets;
-                const double offset = offsets[size_t(k / 2) % 4];
+                const double offset = offsets[k % 4];
                 // Thresholds far enough inside the range for the farthest offset either side.
                 const double low = std::ceil((s.minimum + offsets.back()) / step) * step;
                 const double high = std::floor((s.maximum - offsets.back()) / step) * step;
-                t.target = std::clamp(std::round(t.value / step) * step, low, high);
-                t.value = t.target + (k % 2 == 0 ? offset : -offset);
+                t.threshold = std::clamp(std::round(value / step) * step, low, high);
+                t.value = t.threshold + ((k + k / 4) % 2 == 0 ? offset : -offset);
+                break;
+            }
+            case Task::Band: {
+                t.bandLow = options_.bandLow;
+                t.bandHigh = options_.bandHigh;
+                const double offset = kAirspeedCheckOffsets[k % 4];
+                const bool high = k % 2 == 1;
+                const bool inside = (k / 2 + k) % 2 == 0;
+                t.threshold = high ? t.bandHigh : t.bandLow;
+                t.value = t.threshold + (high == inside ? -offset : offset);
                 break;
             }
         }
         return t;
     }
+
+private:
+    bool Shown(const Trial& t, double target) const {
+        if (target < 0) return false;
+        if (!options_.onTape) return true;
+        const bool both = t.task == Task::Target;
+        return options_.onTape(Design::Compressed, t.quantity, t.value, target) &&
+               (!both || options_.onTape(Design::Conventional, t.quantity, t.value, target));
+    }
+    // The distance, or the first of its mirror and halves whose mark the tapes show.
+    void Place(Trial& t, double distance) const {
+        for (int halvings = 0; halvings < 8; ++halvings, distance = std::round(distance / 2)) {
+            if (Shown(t, t.value + distance)) break;
+            if (Shown(t, t.value - distance)) {
+                distance = -distance;
+                break;
+            }
+        }
+        t.targetDistance = distance;
+        t.target = t.value + distance;
+    }
+    const PlanOptions& options_;
 };
+
+// Values spread over the range: one from each of n equal strata, in a random order.
+std::vector<double> StratifiedValues(Random& random, Quantity quantity, int n) {
+    const Scale& s = ScaleOf(quantity);
+    std::vector<int> strata;
+    for (int i = 0; i < n; ++i) strata.push_back(i);
+    random.Shuffle(strata);
+    const double width = (s.maximum - s.minimum) / n;
+    std::vector<double> values;
+    for (int stratum : strata) values.push_back(std::round(s.minimum + (stratum + random.Unit()) * width));
+    return values;
+}
+
+void SetDesign(Trial& t, Design design) {
+    t.design = design;
+    t.inCompressedZone = t.Marked() && design == Design::Compressed &&
+                         std::abs(t.targetDistance) > ScaleOf(t.quantity).linearHalfWidth;
+}
+
+// Practice: every tape and task in turn, the designs alternating from the first.
+std::vector<Trial> PracticeTrials(const PlanOptions& options, const ItemMaker& maker) {
+    Random random(options.seed ^ kPracticeStream);
+    const Task tasks[] = {Task::Reading, Task::Target, Task::Trend, Task::Check, Task::Band};
+    const Design second = options.first == Design::Compressed ? Design::Conventional : Design::Compressed;
+    std::vector<Trial> trials;
+    for (int i = 0; i < std::max(0, options.practice); ++i) {
+        const Task task = tasks[i % 5];
+        const Quantity q = task == Task::Band || (i / 2) % 2 == 0 ? Quantity::Airspeed : Quantity::Altitude;
+        const Scale& s = ScaleOf(q);
+        Trial t = maker.Make(task, q, i, std::round(s.minimum + random.Unit() * (s.maximum - s.minimum)));
+        SetDesign(t, i % 2 == 0 ? options.first : second);
+        t.practice = true;
+        trials.push_back(t);
+    }
+    return trials;
+}
 
 }  // namespace
 
 const Scale& ScaleOf(Quantity quantity) { return quantity == Quantity::Airspeed ? kAirspeed : kAltitude; }
 
-std::vector<Trial> MakePlan(const PlanOptions& options) {
-    const int pair = 2 * kBlockLength;
-    const int trials = std::clamp((options.trials + pair - 1) / pair * pair, pair, kMaxTrials);
-    const int blocks = trials / kBlockLength;
-    Random random(options.seed);
-    Builder builder{random, std::max(1, blocks / 2), {}, {}};
-    const Design first = random.Below(2) == 0 ? Design::Compressed : Design::Conventional;
+DesignOrder OrderStartingWith(Design first) {
     const Design second = first == Design::Compressed ? Design::Conventional : Design::Compressed;
+    return {first, second, second, first};
+}
 
-    std::vector<Trial> plan;
-    const Task tasks[] = {Task::Reading, Task::Trend, Task::Target, Task::Check};
-    for (int i = 0; i < std::max(0, options.practice); ++i) {
-        const Quantity q = i % 2 == 0 ? Quantity::Airspeed : Quantity::Altitude;
-        Trial t = builder.Make(tasks[i % 4], i % 2 == 0 ? first : second, q);
-        t.practice = true;
-        plan.push_back(t);
+Design FirstDesignOf(int participantNumber) {
+    return participantNumber % 2 == 1 ? Design::Compressed : Design::Conventional;
+}
+
+std::string OrderText(const DesignOrder& order) {
+    std::string text;
+    for (Design d : order) text += std::string(text.empty() ? "" : ",") + Name(d);
+    return text;
+}
+
+std::vector<Trial> MakePlan(const PlanOptions& options) {
+    const int units = std::clamp((options.trials + kPlanUnit - 1) / kPlanUnit, 1, kMaxTrials / kPlanUnit);
+    const int items = 2 * units;  // of each kind, each shown once in either design
+    Random random(options.seed);
+    const ItemMaker maker(options);
+    const DesignOrder order = OrderStartingWith(options.first);
+
+    std::vector<Trial> plan = PracticeTrials(options, maker);
+    // kind by kind, its items: the first half in blocks 1 and 2, the second in 3 and 4
+    std::vector<std::vector<Trial>> lists;
+    for (const Kind& kind : kComparison) {
+        const std::vector<double> values = StratifiedValues(random, kind.quantity, items);
+        std::vector<Trial> list;
+        for (int i = 0; i < items; ++i) list.push_back(maker.Make(kind.task, kind.quantity, i, values[size_t(i)]));
+        lists.push_back(list);
     }
-    for (int b = 1; b <= blocks; ++b) {
-        const Design design = b % 2 == 1 ? first : second;
+    for (int b = 1; b <= kBlocks; ++b) {
+        const int half = b <= 2 ? 0 : 1;
         std::vector<Trial> block;
-        for (Task task : tasks)
-            for (Quantity q : {Quantity::Airspeed, Quantity::Altitude}) block.push_back(builder.Make(task, design, q));
-        random.Shuffle(block);
+        for (const auto& list : lists)
+            for (int i = half * units; i < (half + 1) * units; ++i) block.push_back(list[size_t(i)]);
         for (Trial& t : block) {
+            SetDesign(t, order[size_t(b - 1)]);
             t.block = b;
-            plan.push_back(t);
         }
+        random.Shuffle(block);
+        plan.insert(plan.end(), block.begin(), block.end());
     }
+    std::vector<Trial> far;
+    for (Quantity q : {Quantity::Airspeed, Quantity::Altitude}) {
+        const std::vector<double> values = StratifiedValues(random, q, items);
+        for (int i = 0; i < items; ++i) far.push_back(maker.Make(Task::FarTarget, q, i, values[size_t(i)]));
+    }
+    for (Trial& t : far) {
+        SetDesign(t, Design::Compressed);
+        t.block = kBlocks + 1;
+    }
+    random.Shuffle(far);
+    plan.insert(plan.end(), far.begin(), far.end());
     for (size_t i = 0; i < plan.size(); ++i) plan[i].number = int(i) + 1;
     return plan;
 }
@@ -152,9 +227,11 @@ std::vector<Trial> MakePlan(const PlanOptions& options) {
 double Trial::Expected() const {
     switch (task) {
         case Task::Reading: return value;
-        case Task::Target: return target;
+        case Task::Target:
+        case Task::FarTarget: return target;
         case Task::Trend: return rate > 0 ? 1 : -1;
-        case Task::Check: return value > target ? 1 : 0;
+        case Task::Check: return value > threshold ? 1 : 0;
+        case Task::Band: return value >= bandLow && value <= bandHigh ? 1 : 0;
     }
     return 0;
 }
@@ -176,10 +253,12 @@ std::string Trial::Question() const {
     switch (task) {
         case Task::Reading:
             return air ? "Type the airspeed (kt), then Enter." : "Type the altitude (ft), then Enter.";
-        case Task::Target: return "Type the value at the target mark, then Enter.";
+        case Task::Target:
+        case Task::FarTarget: return "Type the value at the target mark, then Enter.";
         case Task::Trend:
-            return air ? "Airspeed rising or falling? Up / Down." : "Altitude rising or falling? Up / Down.";
-        case Task::Check: return "Above " + Grouped(target) + (air ? " kt? Y / N." : " ft? Y / N.");
+            return air ? "Airspeed rising or falling? Up/Down." : "Altitude rising or falling? Up/Down.";
+        case Task::Check: return "Above " + Grouped(threshold) + (air ? " kt? Y / N." : " ft? Y / N.");
+        case Task::Band: return "Airspeed in the green band? Y / N.";
     }
     return "";
 }
@@ -190,6 +269,8 @@ const char* Name(Task task) {
         case Task::Trend: return "trend";
         case Task::Target: return "target";
         case Task::Check: return "check";
+        case Task::Band: return "band";
+        case Task::FarTarget: return "far_target";
     }
     return "";
 }

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "app/DemoApp.h"
-#include "app/ExperimentMode.h"
 #include "nonlinear_altitude/NonLinearAltitudeState.h"
 #include "resources/Pictures.h"
 #include "tapes/PanelSurfaces.h"
@@ -253,7 +252,6 @@ void DemoApp::DrawPanel(int index, HDC dc) {
     }
     if (in.firstLost || in.secondLost)
         DrawFailureFlags(index, dc);
-    DrawExperimentOverPanel(index, dc);
 }
 
 // A lost quantity's tape: its empty picture, no scale, no readout.

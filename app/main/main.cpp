@@ -94,7 +94,20 @@ int main(int argc, char** argv) {
                                            : WinMain(instance, nullptr, const_cast<char*>(""), SW_SHOWNORMAL);
     host::Stop();
     if (line.experiment.enabled) {
-        std::fprintf(stderr, "%s\n", Printable("orvale: the experiment's log is " + ExperimentLogPath()).c_str());
+        if (ExperimentLogFailed() && ExperimentRescuePath().empty()) {
+            // No file took the rows: they go to the standard error, the last place left.
+            std::fprintf(stderr, "%s\n",
+                         Printable("orvale: the experiment's log is incomplete (" + ExperimentLogFailure() +
+                                   ") and no rescue file could be written; its rows follow")
+                             .c_str());
+            std::fputs(ExperimentLogText().c_str(), stderr);
+        } else if (ExperimentLogFailed()) {
+            std::fprintf(stderr, "%s\n",
+                         Printable("orvale: the experiment's log is incomplete (" + ExperimentLogFailure() +
+                                   "); every row is in " + ExperimentRescuePath())
+                             .c_str());
+        } else
+            std::fprintf(stderr, "%s\n", Printable("orvale: the experiment's log is " + ExperimentLogPath()).c_str());
         if (ExperimentLogFailed() && exitCode == 0) exitCode = 1;
         StopExperiment();
     }

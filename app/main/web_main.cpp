@@ -76,7 +76,56 @@ EM_JS(void, orvale_offer_csv, (const char* name, const char* text), {
     link.click();
 });
 
-void OfferLog() { orvale_offer_csv(ExperimentLogPath().c_str(), ExperimentLogText().c_str()); }
+// While a session runs the page keeps its log in the browser's storage, row by row, asks
+// before it is left, and neither F2 nor "Say the values" speaks a value.
+EM_JS(void, orvale_experiment_page, (int running), {
+    var button = document.getElementById('orvale-read');
+    if (button) button.disabled = !!running;
+    window.onbeforeunload = running ? function(e) { e.preventDefault(); e.returnValue = ''; return ''; } : null;
+});
+
+EM_JS(void, orvale_keep_log, (const char* name, const char* text), {
+    try {
+        localStorage.setItem('orvale-experiment:' + UTF8ToString(name).split('/').pop(), UTF8ToString(text));
+    } catch (e) {
+        console.warn('orvale: the browser keeps no copy of the log: ' + e);
+    }
+});
+
+// Logs an earlier visit kept (a tab closed or reloaded during a session) are offered to save.
+EM_JS(void, orvale_offer_kept_logs, (), {
+    var notice = document.getElementById('orvale-notice');
+    if (!notice) return;
+    var names = [];
+    try {
+        for (var i = 0; i < localStorage.length; ++i)
+            if (localStorage.key(i).indexOf('orvale-experiment:') === 0) names.push(localStorage.key(i));
+    } catch (e) {
+        return;
+    }
+    if (!names.length) return;
+    notice.hidden = false;
+    notice.append('This browser keeps the logs of earlier sessions: ');
+    names.forEach(function(key) {
+        var link = document.createElement('a');
+        var name = key.slice('orvale-experiment:'.length);
+        link.href = URL.createObjectURL(new Blob([localStorage.getItem(key)], {type: 'text/csv'}));
+        link.download = name;
+        link.textContent = name;
+        link.className = 'orvale-kept-log';
+        notice.append(link, ' ');
+    });
+});
+
+std::string ShownLogName() { return ExperimentLogPath().empty() ? "orvale-experiment.csv" : ExperimentLogPath(); }
+
+void KeepRow(const std::string&) { orvale_keep_log(ShownLogName().c_str(), ExperimentLogText().c_str()); }
+
+void OfferLog() {
+    orvale_offer_csv(ShownLogName().c_str(), ExperimentLogText().c_str());
+    orvale_experiment_page(0);
+    host::SetWebReadout(SpokenValues);
+}
 
 // The experiment the query asks for, judged by the program's own command-line parser.
 // False, with the reason, for bad experiment options.
@@ -148,11 +197,15 @@ int main(int argc, char** argv) {
         DispatchPending();
         SendMessageA(demoApp.mainWindow, WM_COMMAND, MAKEWPARAM(button, 0), 0);
     }
+    orvale_offer_kept_logs();
     if (experiment.enabled) {
         SetExperimentEndHandler(OfferLog, false);
-        AddExperimentNotice("Nothing is sent anywhere: at the end");
-        AddExperimentNotice("the log is offered as a file to save.");
-        AddExperimentNotice("");
+        SetExperimentRowHandler(KeepRow);
+        SetExperimentText({"Nothing is sent anywhere: at the end", "the log is offered as a file to save;",
+                           "this browser keeps a copy till then.", ""},
+                          "You may close this page.", false);
+        host::SetWebReadout(nullptr);
+        orvale_experiment_page(1);
         BeginExperiment();
     }
     const int exitCode = RunMessageLoop(instance);

@@ -6,7 +6,7 @@
 const char kWebOptionsAccepted[] =
     "The address may ask for preset=none, reset or stress and ticks=0 to 1000000 "
     "(a still picture after that many clock ticks), or for experiment, with seed, trials, "
-    "participant and exposure (a reading-experiment session).";
+    "participant, participant-number, first-design, exposure and scores (a reading-experiment session).";
 
 namespace {
 
@@ -61,7 +61,7 @@ bool Refuse(std::string* problem, std::string text, WebOptions* options) {
 }
 
 bool IsExperimentKey(const char* key) {
-    for (const char* k : {"seed", "trials", "participant", "exposure"}) {
+    for (const char* k : {"seed", "trials", "participant", "exposure", "participant-number", "first-design"}) {
         if (std::strcmp(key, k) == 0) return true;
     }
     return false;
@@ -93,6 +93,9 @@ bool ParseWebOptions(int argc, const char* const* argv, WebOptions* options, std
             }
         } else if (std::strcmp(key, "experiment") == 0) {
             experiment = true;
+            continue;
+        } else if (std::strcmp(key, "scores") == 0) {
+            experimentValues.push_back("--scores");  // a switch: its value, if any, is not read
             continue;
         } else if (IsExperimentKey(key)) {
             experimentValues.push_back(std::string("--") + key);

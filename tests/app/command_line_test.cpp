@@ -161,7 +161,7 @@ std::set<std::string> ManPageOptions(const std::string& page) {
     std::set<std::string> found;
     std::istringstream lines(page);
     bool inOptions = false, tagNext = false;
-    const std::regex option(R"(\\-(?:\\-)?[a-z]+)");
+    const std::regex option(R"(\\-(?:\\-)?[a-z]+(?:\\-[a-z]+)*)");
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind(".SH", 0) == 0) inOptions = line.find("OPTIONS") != std::string::npos;
         if (!inOptions) continue;
@@ -183,7 +183,8 @@ TEST(CommandLineText, ManualPageDescribesExactlyTheOptionsOfHelp) {
     const std::set<std::string> help = HelpOptions();
     EXPECT_EQ(help, (std::set<std::string>{"-h", "--help", "--version", "--scale", "--flightgear", "--xplane", "--listen",
                                            "--instruments", "--replay", "--record", "--experiment",
-                                           "--participant", "--output", "--seed", "--trials", "--exposure"}));
+                                           "--participant", "--participant-number", "--first-design", "--output",
+                                           "--resume", "--seed", "--trials", "--scores", "--exposure"}));
     EXPECT_EQ(ManPageOptions(page.str()), help);
     EXPECT_NE(page.str().find("\"orvale " ORVALE_VERSION "\""), std::string::npos) << "the page's version";
     for (const char* section : {".SH EXIT STATUS", ".SH ENVIRONMENT", ".SH KEYS", ".SH MOUSE"}) {

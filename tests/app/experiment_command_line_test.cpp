@@ -17,9 +17,13 @@ struct Case {
     const char* error;  // empty when the line runs
     std::string participant = "anonymous";
     long long seed = -1;  // -1: not given
-    int trials = 96;
+    int trials = 80;
     int exposureMs = 1500;
+    int participantNumber = 0;
+    ExperimentOptions::First first = ExperimentOptions::First::ByNumber;
 };
+
+using First = ExperimentOptions::First;
 
 const Case kCases[] = {
     {"defaults", {"--experiment"}, ""},
@@ -27,7 +31,18 @@ const Case kCases[] = {
      {"--experiment", "--participant", "P-01_a", "--output", "x.csv", "--seed", "4294967295", "--trials", "32",
       "--exposure", "0.5"},
      "", "P-01_a", 4294967295LL, 32, 500},
-    {"exposure_longest", {"--experiment", "--exposure=3"}, "", "anonymous", -1, 96, 3000},
+    {"exposure_longest", {"--experiment", "--exposure=3"}, "", "anonymous", -1, 80, 3000},
+    {"participant_number", {"--experiment", "--participant-number", "7"}, "", "anonymous", -1, 80, 1500, 7},
+    {"first_design_conventional", {"--experiment", "--first-design", "conventional"}, "", "anonymous", -1, 80, 1500, 0,
+     First::Conventional},
+    {"first_design_compressed", {"--experiment", "--first-design=compressed"}, "", "anonymous", -1, 80, 1500, 0,
+     First::Compressed},
+    {"first_design_other", {"--experiment", "--first-design", "top"}, "orvale: invalid design 'top'"},
+    {"participant_number_zero", {"--experiment", "--participant-number", "0"}, "orvale: invalid participant number '0'"},
+    {"participant_number_text", {"--experiment", "--participant-number", "3a"}, "orvale: invalid participant number"},
+    {"participant_number_without_experiment", {"--participant-number", "3"},
+     "orvale: --participant-number needs --experiment"},
+    {"resume_empty", {"--experiment", "--resume="}, "orvale: option '--resume' needs a file name"},
     {"seed_zero", {"--experiment", "--seed", "0"}, "", "anonymous", 0},
     {"participant_with_slash", {"--experiment", "--participant", "../x"}, "orvale: invalid participant '../x'"},
     {"participant_too_long", {"--experiment", "--participant", std::string(33, 'a')}, "orvale: invalid participant"},
@@ -66,6 +81,25 @@ TEST_P(ExperimentOptionsParse, GivesTheValuesOrOneLine) {
     }
     EXPECT_EQ(line.experiment.trials, c.trials);
     EXPECT_EQ(line.experiment.exposureMs, c.exposureMs);
+    EXPECT_EQ(line.experiment.participantNumber, c.participantNumber);
+    EXPECT_EQ(line.experiment.first, c.first);
+}
+
+// Over participants the first design alternates, and an explicit one wins.
+TEST(ExperimentDesignOrder, ParticipantNumbersAlternateTheFirstDesign) {
+    using experiment::Design;
+    const struct { int number; First first; Design expected; } cases[] = {
+        {0, First::ByNumber, Design::Compressed},       {1, First::ByNumber, Design::Compressed},
+        {2, First::ByNumber, Design::Conventional},     {3, First::ByNumber, Design::Compressed},
+        {4, First::ByNumber, Design::Conventional},     {2, First::Compressed, Design::Compressed},
+        {1, First::Conventional, Design::Conventional},
+    };
+    for (const auto& c : cases) {
+        ExperimentOptions options;
+        options.participantNumber = c.number;
+        options.first = c.first;
+        EXPECT_EQ(FirstDesign(options), c.expected) << c.number;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExperimentOptionsParse, testing::ValuesIn(kCases),

@@ -85,7 +85,8 @@ ls "$out" | grep -q '^limited\.png\.' && { echo "FAIL: the limited write left a 
 row 2 stderr "send_close: 'abc' is not a window id"     "$send_close" abc
 row 2 stderr 'usage: send_close'                        "$send_close"
 : >"$out/taken.csv"
-row 2 stderr "orvale: cannot create the log '$out/taken.csv'" "$orvale" --experiment --output "$out/taken.csv"
+row 2 stderr "orvale: cannot create $out/taken.csv: File exists" "$orvale" --experiment --output "$out/taken.csv"
+row 2 stderr "orvale: cannot create $out/no/such/dir.csv: No such file or directory" "$orvale" --experiment --output "$out/no/such/dir.csv"
 row 2 stderr "orvale: invalid exposure '9'"            "$orvale" --experiment --exposure 9
 row 2 stderr 'orvale: --trials needs --experiment'     "$orvale" --trials 16
 row 1 display 'orvale: cannot open a window'            "$orvale" --experiment --output "$out/never.csv"

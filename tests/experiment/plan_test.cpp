@@ -1,6 +1,9 @@
-// The plan: reproducible from its seed, balanced across designs, quantities and tasks.
+// The plan: reproducible from its seed; the same stimuli once in each design, in other
+// orders; the designs in A-B-B-A blocks; far targets apart; practice drawn on its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <tuple>
@@ -11,32 +14,45 @@ namespace {
 
 using namespace experiment;
 
+using Stimulus = std::tuple<Task, Quantity, double, double, double, double>;
+Stimulus StimulusOf(const Trial& t) { return {t.task, t.quantity, t.value, t.target, t.rate, t.threshold}; }
+
 bool Same(const Trial& a, const Trial& b) {
-    return a.number == b.number && a.block == b.block && a.practice == b.practice && a.task == b.task &&
-           a.design == b.design && a.quantity == b.quantity && a.value == b.value && a.target == b.target &&
-           a.rate == b.rate && a.inCompressedZone == b.inCompressedZone;
+    return a.block == b.block && a.practice == b.practice && a.design == b.design &&
+           StimulusOf(a) == StimulusOf(b) && a.inCompressedZone == b.inCompressedZone;
 }
 
+PlanOptions Options(uint32_t seed, int trials, int practice = 6, Design first = Design::Compressed) {
+    PlanOptions o;
+    o.seed = seed;
+    o.trials = trials;
+    o.practice = practice;
+    o.first = first;
+    return o;
+}
+
+bool Comparison(const Trial& t) { return !t.practice && t.task != Task::FarTarget; }
+
 TEST(Plan, SameSeedGivesTheSamePlanAndAnotherSeedAnother) {
-    const auto a = MakePlan({7, 96, 4});
-    const auto b = MakePlan({7, 96, 4});
-    const auto c = MakePlan({8, 96, 4});
+    const auto a = MakePlan(Options(7, 80));
+    const auto b = MakePlan(Options(7, 80));
+    const auto c = MakePlan(Options(8, 80));
     ASSERT_EQ(a.size(), b.size());
     for (size_t i = 0; i < a.size(); ++i) EXPECT_TRUE(Same(a[i], b[i])) << "trial " << i + 1;
     int differ = 0;
     for (size_t i = 0; i < a.size(); ++i) differ += Same(a[i], c[i]) ? 0 : 1;
-    EXPECT_GT(differ, 48);
+    EXPECT_GT(differ, 40);
 }
 
 // The first trials of seed 1, pinned: a plan drawn differently (another standard library's
 // distributions, say) would give the browser and the desktop different sessions.
 TEST(Plan, SeedOneStartsAsPinned) {
-    const auto plan = MakePlan({1, 16, 0});
-    ASSERT_EQ(plan.size(), 16u);
+    const auto plan = MakePlan(Options(1, 40, 0));
+    ASSERT_EQ(plan.size(), 40u);
     const struct { Task task; Design design; Quantity quantity; double value, target, rate; } pinned[] = {
-        {Task::Trend, Design::Conventional, Quantity::Airspeed, 701, 0, 0.5},
-        {Task::Check, Design::Conventional, Quantity::Altitude, 8060, 8000, 0},
-        {Task::Check, Design::Conventional, Quantity::Airspeed, 654, 650, 0},
+        {Task::Check, Design::Compressed, Quantity::Airspeed, 654, 0, 0},
+        {Task::Trend, Design::Compressed, Quantity::Airspeed, 530, 0, 0.5},
+        {Task::Reading, Design::Compressed, Quantity::Airspeed, 389, 0, 0},
     };
     for (size_t i = 0; i < std::size(pinned); ++i) {
         const Trial& t = plan[i];
@@ -49,100 +65,163 @@ TEST(Plan, SeedOneStartsAsPinned) {
     }
 }
 
-class PlanBalance : public testing::TestWithParam<uint32_t> {};
+struct Length {
+    uint32_t seed;
+    int trials;
+    Design first;
+};
 
-TEST_P(PlanBalance, EachBlockHoldsEveryTaskAndQuantityOnceInOneDesignAlternating) {
-    const auto plan = MakePlan({uint32_t(GetParam()), 96, 4});
-    std::map<int, std::set<std::pair<Task, Quantity>>> kinds;
-    std::map<int, std::set<Design>> designs;
-    std::map<std::tuple<Task, Design, Quantity>, int> counts;
-    int practice = 0;
-    for (const Trial& t : plan) {
-        if (t.practice) {
-            ++practice;
-            EXPECT_EQ(t.block, 0);
-            continue;
-        }
-        kinds[t.block].insert({t.task, t.quantity});
-        designs[t.block].insert(t.design);
-        ++counts[{t.task, t.design, t.quantity}];
-        const Scale& s = ScaleOf(t.quantity);
-        EXPECT_GE(t.value, s.minimum - 100) << t.number;
-        EXPECT_LE(t.value, s.maximum + 100) << t.number;
-    }
-    EXPECT_EQ(practice, 4);
-    ASSERT_EQ(kinds.size(), 12u);
-    for (const auto& [block, set] : kinds) EXPECT_EQ(set.size(), 8u) << "block " << block;
-    for (const auto& [block, set] : designs) {
-        ASSERT_EQ(set.size(), 1u) << "block " << block;
-        if (block > 1) {
-            EXPECT_NE(*set.begin(), *designs[block - 1].begin()) << "block " << block;
-        }
-    }
-    EXPECT_EQ(counts.size(), 16u);
-    for (const auto& [kind, n] : counts) EXPECT_EQ(n, 6);
+class PlanBalance : public testing::TestWithParam<Length> {
+protected:
+    std::vector<Trial> Plan() const { return MakePlan(Options(GetParam().seed, GetParam().trials, 6, GetParam().first)); }
+    int Units() const { return (GetParam().trials + kPlanUnit - 1) / kPlanUnit; }
+};
+
+TEST_P(PlanBalance, EachDesignShowsEveryComparisonStimulusOnceInAnotherOrder) {
+    std::map<Design, std::vector<Stimulus>> shown;
+    for (const Trial& t : Plan())
+        if (Comparison(t)) shown[t.design].push_back(StimulusOf(t));
+    auto compressed = shown[Design::Compressed];
+    auto conventional = shown[Design::Conventional];
+    ASSERT_EQ(compressed.size(), size_t(2 * kComparisonKinds * Units()));
+    EXPECT_NE(compressed, conventional) << "the same order in both designs";
+    std::sort(compressed.begin(), compressed.end());
+    std::sort(conventional.begin(), conventional.end());
+    EXPECT_EQ(compressed, conventional);
 }
 
-TEST_P(PlanBalance, ValuesSpreadOverTheRangeAndTrendsBothWays) {
-    const auto plan = MakePlan({uint32_t(GetParam()), 96, 0});
+TEST_P(PlanBalance, PracticeTakesNothingFromTheTrials) {
+    const auto with = Plan();
+    const auto without = MakePlan(Options(GetParam().seed, GetParam().trials, 0, GetParam().first));
+    ASSERT_EQ(with.size(), without.size() + 6);
+    for (size_t i = 0; i < without.size(); ++i) EXPECT_TRUE(Same(with[i + 6], without[i])) << "trial " << i + 1;
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_TRUE(with[i].practice);
+        EXPECT_EQ(with[i].block, 0);
+    }
+}
+
+TEST_P(PlanBalance, BlocksRunABBAThenTheFarTargetsOnTheCompressedTapes) {
+    const DesignOrder order = OrderStartingWith(GetParam().first);
+    std::map<int, std::map<std::pair<Task, Quantity>, int>> kinds;
+    int far = 0;
+    for (const Trial& t : Plan()) {
+        if (t.practice) continue;
+        if (t.task == Task::FarTarget) {
+            ++far;
+            EXPECT_EQ(t.block, 5);
+            EXPECT_EQ(t.design, Design::Compressed);
+            EXPECT_TRUE(t.inCompressedZone) << t.number;
+            continue;
+        }
+        ASSERT_GE(t.block, 1);
+        ASSERT_LE(t.block, 4);
+        EXPECT_EQ(t.design, order[size_t(t.block - 1)]) << t.number;
+        ++kinds[t.block][{t.task, t.quantity}];
+    }
+    EXPECT_EQ(far, 4 * Units());
+    ASSERT_EQ(kinds.size(), 4u);
+    for (const auto& [block, counts] : kinds) {
+        EXPECT_EQ(counts.size(), size_t(kComparisonKinds)) << "block " << block;
+        for (const auto& [kind, n] : counts) EXPECT_EQ(n, Units()) << "block " << block;
+    }
+}
+
+// Rates, distances and offsets: every size once in the first four items of a kind, half of
+// either sign, the same in both designs.
+TEST_P(PlanBalance, RatesDistancesAndAnswersAreBalancedInEachDesign) {
+    for (Design d : {Design::Compressed, Design::Conventional}) {
+        std::map<Quantity, std::set<double>> rateSizes;
+        std::map<std::pair<Task, Quantity>, int> yes, no, up, down;
+        for (const Trial& t : Plan()) {
+            if (!Comparison(t) || t.design != d) continue;
+            const auto kind = std::make_pair(t.task, t.quantity);
+            if (t.task == Task::Trend) {
+                rateSizes[t.quantity].insert(std::abs(t.rate));
+                (t.rate > 0 ? up : down)[kind] += 1;
+            }
+            if (t.task == Task::Check || t.task == Task::Band) (t.Expected() > 0 ? yes : no)[kind] += 1;
+        }
+        const size_t sizes = std::min(4, 2 * Units());
+        EXPECT_EQ(rateSizes[Quantity::Airspeed].size(), sizes) << Name(d);
+        EXPECT_EQ(rateSizes[Quantity::Altitude].size(), sizes) << Name(d);
+        EXPECT_EQ(up, down) << Name(d);
+        EXPECT_EQ(yes, no) << Name(d);
+    }
+}
+
+TEST_P(PlanBalance, ComparisonMarksLieInTheWindowBothTapesShowAndFarOnesBeyondIt) {
+    int inside = 0, beyond = 0;
+    for (const Trial& t : Plan()) {
+        if (!t.Marked()) continue;
+        const bool air = t.quantity == Quantity::Airspeed;
+        EXPECT_EQ(t.target - t.value, t.targetDistance);
+        EXPECT_GE(t.target, 0);
+        EXPECT_NE(t.targetDistance, 0);
+        if (t.task == Task::Target) {
+            EXPECT_LE(std::abs(t.targetDistance), air ? 30 : 500) << t.number;
+            if (t.design == Design::Compressed && !t.practice) (t.inCompressedZone ? beyond : inside) += 1;
+            if (t.design == Design::Conventional) EXPECT_FALSE(t.inCompressedZone);
+        } else {
+            EXPECT_GT(std::abs(t.targetDistance), air ? 30 : 500) << t.number;
+        }
+    }
+    EXPECT_GE(inside, 2 * Units() / 2);
+    EXPECT_GE(beyond, 2 * Units() / 2);
+}
+
+TEST_P(PlanBalance, ValuesSpreadOverTheRange) {
     for (Quantity q : {Quantity::Airspeed, Quantity::Altitude}) {
         const Scale& s = ScaleOf(q);
         const double third = (s.maximum - s.minimum) / 3;
-        int low = 0, high = 0, rising = 0, falling = 0;
-        for (const Trial& t : plan) {
-            if (t.quantity != q || t.task != Task::Reading) continue;
+        int low = 0, high = 0;
+        for (const Trial& t : Plan()) {
+            if (t.quantity != q || t.task != Task::Reading || t.practice || t.design != Design::Compressed) continue;
             low += t.value < s.minimum + third ? 1 : 0;
             high += t.value > s.maximum - third ? 1 : 0;
         }
-        for (const Trial& t : plan) {
-            if (t.quantity != q || t.task != Task::Trend) continue;
-            rising += t.rate > 0 ? 1 : 0;
-            falling += t.rate < 0 ? 1 : 0;
-        }
-        EXPECT_GE(low, 3) << Name(q);
-        EXPECT_GE(high, 3) << Name(q);
-        EXPECT_EQ(rising, falling) << Name(q);
+        EXPECT_GE(low, Units() / 2) << Name(q);
+        EXPECT_GE(high, Units() / 2) << Name(q);
     }
 }
 
-TEST_P(PlanBalance, TargetsLieInsideAndFarOutOnTheCompressedTapesAndInTheWindowBelow) {
-    const auto plan = MakePlan({uint32_t(GetParam()), 96, 0});
-    int inside = 0, compressed = 0;
-    for (const Trial& t : plan) {
-        if (t.task != Task::Target) continue;
-        const Scale& s = ScaleOf(t.quantity);
-        EXPECT_EQ(t.target - t.value, t.targetDistance);
-        EXPECT_GE(t.target, 0);
-        if (t.design == Design::Conventional) {
-            EXPECT_FALSE(t.inCompressedZone);
-            EXPECT_LE(std::abs(t.targetDistance), t.quantity == Quantity::Airspeed ? 35 : 500);
-        } else {
-            EXPECT_EQ(t.inCompressedZone, std::abs(t.targetDistance) > s.linearHalfWidth);
-            (t.inCompressedZone ? compressed : inside) += 1;
-        }
-        EXPECT_NE(t.targetDistance, 0);
-    }
-    EXPECT_GE(inside, 4);
-    EXPECT_GE(compressed, 4);
+INSTANTIATE_TEST_SUITE_P(Lengths, PlanBalance,
+                         testing::Values(Length{1, 40, Design::Compressed}, Length{2, 80, Design::Conventional},
+                                         Length{12345, 80, Design::Compressed},
+                                         Length{4000000000u, 200, Design::Conventional},
+                                         Length{42, 960, Design::Compressed}),
+                         [](const auto& info) {
+                             return "seed_" + std::to_string(info.param.seed) + "_trials_" +
+                                    std::to_string(info.param.trials) + "_" + Name(info.param.first) + "_first";
+                         });
+
+TEST(Plan, TrialCountRoundsUpToWholeUnits) {
+    const struct { int asked, planned; } cases[] = {
+        {1, 40}, {40, 40}, {41, 80}, {96, 120}, {100000, kMaxTrials}};
+    for (const auto& c : cases) EXPECT_EQ(int(MakePlan(Options(1, c.asked, 0)).size()), c.planned) << c.asked;
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, PlanBalance, testing::Values(1u, 2u, 12345u, 4000000000u),
-                         [](const auto& info) { return "seed_" + std::to_string(info.param); });
-
-TEST(Plan, TrialCountRoundsUpToWholePairsOfBlocks) {
-    const struct { int asked, planned; } cases[] = {{1, 16}, {16, 16}, {17, 32}, {96, 96}, {100000, kMaxTrials}};
-    for (const auto& c : cases) EXPECT_EQ(int(MakePlan({1, c.asked, 0}).size()), c.planned) << c.asked;
+TEST(Plan, DesignOrderIsABBA) {
+    EXPECT_EQ(OrderText(OrderStartingWith(Design::Compressed)), "compressed,conventional,conventional,compressed");
+    EXPECT_EQ(OrderText(OrderStartingWith(Design::Conventional)), "conventional,compressed,compressed,conventional");
+    EXPECT_EQ(FirstDesignOf(1), Design::Compressed);
+    EXPECT_EQ(FirstDesignOf(2), Design::Conventional);
 }
 
-TEST(Plan, CheckQuestionsAreAnsweredBothWays) {
-    const auto plan = MakePlan({3, 96, 0});
-    int yes = 0, no = 0;
-    for (const Trial& t : plan) {
-        if (t.task != Task::Check) continue;
-        (t.Expected() > 0 ? yes : no) += 1;
-        EXPECT_NE(t.Question().find("Above"), std::string::npos);
+TEST(Plan, BandQuestionsAskAboutTheGreenBand) {
+    PlanOptions o = Options(3, 80);
+    o.bandLow = 120;
+    o.bandHigh = 500;
+    int checked = 0;
+    for (const Trial& t : MakePlan(o)) {
+        if (t.task != Task::Band) continue;
+        EXPECT_EQ(t.quantity, Quantity::Airspeed);
+        EXPECT_TRUE(t.threshold == 120 || t.threshold == 500);
+        EXPECT_EQ(t.Expected() > 0, t.value >= 120 && t.value <= 500) << t.value;
+        EXPECT_EQ(t.Question(), "Airspeed in the green band? Y / N.");
+        ++checked;
     }
-    EXPECT_EQ(yes, no);
+    EXPECT_GT(checked, 0);
 }
 
 }  // namespace

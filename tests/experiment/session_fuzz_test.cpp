@@ -32,7 +32,10 @@ TEST_P(RandomParticipant, KeepsTheLogWellFormed) {
     Log log;
     ASSERT_TRUE(log.Open("", nullptr));
     NullStage stage;
-    Session session(MakePlan({GetParam(), 32, 4}), Timing{500, 100, 1500}, {"s", "p", 1, "v"}, log, stage);
+    PlanOptions plan;
+    plan.seed = GetParam();
+    plan.trials = 40;
+    Session session(MakePlan(plan), Timing{500, 100, 1500}, {"s", "p", 1, "v"}, log, stage);
     long long now = 0;
     session.Start(now);
     const Key keys[] = {Key::Digit, Key::Backspace, Key::Enter, Key::Up, Key::Down, Key::Yes, Key::No, Key::Other};
@@ -43,13 +46,14 @@ TEST_P(RandomParticipant, KeepsTheLogWellFormed) {
         session.OnKey(key, char('0' + random() % 12), now);  // ':' and ';' too: not digits
     }
     session.OnKey(Key::Escape, 0, now);
+    session.OnKey(Key::Yes, 'y', now);
     EXPECT_TRUE(session.Ended());
     std::istringstream in(log.Text());
     std::string line;
     int rows = -1;
     while (std::getline(in, line)) {
         ++rows;
-        EXPECT_EQ(Columns(line), 23) << line;
+        EXPECT_EQ(Columns(line), 29) << line;
         EXPECT_EQ(line.find(':'), std::string::npos) << line;
     }
     EXPECT_EQ(rows, session.TrialsLogged());
@@ -61,7 +65,9 @@ INSTANTIATE_TEST_SUITE_P(Seeds, RandomParticipant, testing::Values(1u, 2u, 3u, 7
 
 TEST(ExperimentOptionsFuzz, RandomValuesRunOrFailWithOneLine) {
     std::mt19937 random(11);
-    const char* options[] = {"--participant", "--output", "--seed", "--trials", "--exposure"};
+    const char* options[] = {"--participant", "--output",       "--seed",
+                             "--trials",      "--exposure",     "--participant-number",
+                             "--first-design", "--resume"};
     const std::string alphabet = "0123456789.-+eE_aZ/,\" \x01\xff";
     for (int i = 0; i < 3000; ++i) {
         std::string value;
@@ -83,7 +89,54 @@ TEST(ExperimentOptionsFuzz, RandomValuesRunOrFailWithOneLine) {
         EXPECT_LE(e.trials, kMaxTrials);
         EXPECT_LE(e.participant.size(), 32u);
         EXPECT_EQ(e.participant.find('/'), std::string::npos);
+        EXPECT_GE(e.participantNumber, 0);
+        EXPECT_LE(e.participantNumber, 9999);
     }
+}
+
+// A log to resume comes from outside: torn, cut or altered bytes give a reason, never a crash
+// or a row that is not whole.
+TEST(ResumeFuzz, DamagedLogsAreRefusedWithAReasonOrReadWhole) {
+    Log log;
+    ASSERT_TRUE(log.Open("", nullptr));
+    NullStage stage;
+    PlanOptions plan;
+    plan.trials = 40;
+    Session session(MakePlan(plan), Timing{500, 100, 800}, {"s", "p", 1, "v", 3, "a,b"}, log, stage);
+    session.Start(0);
+    for (int i = 0; i < 4; ++i) session.OnKey(Key::Enter, 0, 0);
+    for (long long now = 0; now < 20000; now += 20) {
+        session.Tick(now);
+        session.OnKey(Key::Enter, 0, now);
+    }
+    const std::string good = log.Text();
+    std::mt19937 random(5);
+    const std::string bytes = ",\"\n\r0a\x00\xff";
+    for (int i = 0; i < 3000; ++i) {
+        std::string text = good;
+        for (int n = 1 + int(random() % 4); n > 0 && !text.empty(); --n) {
+            const size_t at = random() % text.size();
+            switch (random() % 3) {
+                case 0: text[at] = bytes[random() % bytes.size()]; break;
+                case 1: text.erase(at, random() % 40); break;
+                default: text.resize(at); break;
+            }
+        }
+        Resumed resumed;
+        std::string error;
+        if (!ReadLogToResume(text, &resumed, &error)) {
+            EXPECT_FALSE(error.empty());
+            continue;
+        }
+        EXPECT_EQ(resumed.rows.back(), '\n');
+        EXPECT_FALSE(resumed.trials.empty());
+    }
+    Resumed resumed;
+    std::string error;
+    ASSERT_TRUE(ReadLogToResume(good, &resumed, &error)) << error;
+    EXPECT_EQ(resumed.info.participantNumber, 3);
+    EXPECT_EQ(resumed.info.designOrder, "a,b");
+    EXPECT_EQ(int(resumed.trials.size()), session.TrialsLogged());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "app/ExperimentMode.h"
 #include "support/app_fixture.h"
+#include "tapes/PanelSurfaces.h"
 #include "support/pixels.h"
 #include "tapes/TapeObjects.h"
 
@@ -36,11 +37,28 @@ TEST_P(TargetMarkRows, LieOnTheTicksOfTheirValues) {
     ExpectOnTicks(0, nonLinearAirspeedTape.ticks, 2, NonLinearAirspeedTape::kScaleLabel, f.airspeed);
     ExpectOnTicks(2, nonLinearAltitudeTape.ticks, 12, -1, f.altitude);
     ExpectOnTicks(3, conventionalAltitudeTape.ticks, 12, ConventionalAltitudeModel::kTickMark, f.altitude);
+    // The lower airspeed tape keeps no tick list: its ticks are found in the picture, dark
+    // rows across the tick column of its upper window.
+    const Surface picture = appfixture::MainPicture();
+    const Rect& panel = app.panelRects[1];
+    const Rect& tape = conventionalAirspeedConfig.tapeRect;
+    const int x = panel.left + kAirspeedCopyX + tape.left + 3 + 12;
+    constexpr uint32_t kTick = SurfaceRgb(10, 10, 10);
+    int checked = 0;
+    for (int v = int(f.airspeed) / 10 * 10 + 10; v <= int(f.airspeed) + 30; v += 10) {
+        if (v - f.airspeed < 12) continue;
+        const int y = panel.top + TargetMarkRow(1, v);
+        EXPECT_EQ(picture.Row(y)[x], kTick) << "airspeed " << f.airspeed << " tick " << v << " row " << y - panel.top;
+        ++checked;
+    }
+    EXPECT_GE(checked, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Flights, TargetMarkRows,
                          testing::Values(Flight{"low", 60, 900}, Flight{"start", 390, 25000},
-                                         Flight{"high", 720, 41117}, Flight{"mid", 250, 9494}),
+                                         Flight{"high", 720, 41117}, Flight{"mid", 250, 9494},
+                                         Flight{"tenths_a", 198.3f, 9494}, Flight{"tenths_b", 233.7f, 9494},
+                                         Flight{"tenths_c", 101.45f, 9494}, Flight{"tenths_d", 457.9f, 9494}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

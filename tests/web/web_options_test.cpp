@@ -118,6 +118,8 @@ TEST(WebQueryExperiment, PassesItsKeysToTheProgram) {
         {"alone", {"--experiment", ""}, {"--experiment"}, ""},
         {"with_keys", {"--seed", "7", "--experiment", "", "--trials", "16"}, {"--experiment", "--seed", "7", "--trials", "16"}, ""},
         {"values_for_the_program", {"--experiment", "", "--exposure", "9"}, {"--experiment", "--exposure", "9"}, ""},
+        {"order_keys", {"--experiment", "", "--participant-number", "4", "--first-design", "conventional", "--scores", ""},
+         {"--experiment", "--participant-number", "4", "--first-design", "conventional", "--scores"}, ""},
         {"key_without_experiment", {"--seed", "7"}, {}, "'seed' needs experiment"},
         {"with_a_picture", {"--experiment", "", "--preset", "reset"}, {}, "experiment does not go with preset or ticks"},
     };

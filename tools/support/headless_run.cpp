@@ -100,19 +100,22 @@ void HeadlessRun::StartSession(long trial) {
     headless::SetPumpFilter([](MSG* msg) { return ExperimentTakesMessage(msg); });
     BeginExperiment();
     const HWND main = demoApp.mainWindow;
-    headless::Key(main, VK_RETURN, 0, '\r');
-    const std::vector<experiment::Trial> plan = experiment::MakePlan({kGuideSeed, options.trials, 4});
+    for (int page = 0; page < 3; ++page) headless::Key(main, VK_RETURN, 0, '\r');
+    const std::vector<experiment::Trial> plan = experiment::MakePlan(PlanOptionsFor(options, kGuideSeed));
     const experiment::Timing timing;
     for (long k = 1; k <= trial && k <= long(plan.size()); ++k) {
         headless::Run(timing.gap + 40);  // the onset comes at the first tick after the gap
         if (k == trial) break;
-        switch (plan[size_t(k - 1)].task) {
+        const experiment::Trial& t = plan[size_t(k - 1)];
+        switch (t.task) {
             case experiment::Task::Trend: headless::Key(main, VK_UP); break;
-            case experiment::Task::Check: headless::Key(main, 'Y', 0, 'y'); break;
+            case experiment::Task::Check:
+            case experiment::Task::Band: headless::Key(main, 'Y', 0, 'y'); break;
             default:
                 headless::Key(main, '1', 0, '1');
                 headless::Key(main, VK_RETURN, 0, '\r');
         }
+        if (t.practice) headless::Key(main, VK_RETURN, 0, '\r');  // past its feedback
     }
     headless::Pump();
 }
