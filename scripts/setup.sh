@@ -63,13 +63,24 @@ wtype
 weston
 libdecor-0-plugin-1-cairo
 librsvg2-bin
+python3-xlib
+python3-pil
+python3-numpy
+python3-dbus
+dbus-daemon
+libglib2.0-bin
+"
+# Installed without what they recommend: GNOME's compositor would bring the whole desktop
+# (its display manager, settings, mail and calendar services) that the tests never start.
+test_packages_alone="
+gnome-shell
 "
 
 case "${1:-run}" in
     run) wanted=$run_packages ;;
     package) wanted="$run_packages $package_packages" ;;
     report) wanted=$report_packages ;;
-    test) wanted="$run_packages $package_packages $report_packages $test_packages" ;;
+    test) wanted="$run_packages $package_packages $report_packages $test_packages" alone=$test_packages_alone ;;
     *) echo "usage: $0 [run|package|report|test]" >&2; exit 2 ;;
 esac
 # npm comes with some Node.js builds (which conflict with Debian's npm) and is its own package otherwise.
@@ -77,22 +88,28 @@ if [ "${1:-run}" = test ] && ! command -v npm >/dev/null 2>&1; then
     wanted="$wanted npm"
 fi
 
-missing=""
-for p in $wanted; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-        missing="$missing $p"
-    fi
-done
-[ -z "$missing" ] && exit 0
+absent() {  # packages... -> those not installed
+    local p
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || printf ' %s' "$p"
+    done
+}
+# shellcheck disable=SC2086
+missing=$(absent $wanted)
+# shellcheck disable=SC2086
+missing_alone=$(absent ${alone:-})
+[ -z "$missing$missing_alone" ] && exit 0
 
 if [ "$(id -u)" -eq 0 ]; then
-    echo "Installing missing packages:$missing"
+    echo "Installing missing packages:$missing$missing_alone"
     export DEBIAN_FRONTEND=noninteractive
     apt-get -o DPkg::Lock::Timeout=600 update -q
-    apt-get -o DPkg::Lock::Timeout=600 install -y -q $missing
+    [ -z "$missing" ] || apt-get -o DPkg::Lock::Timeout=600 install -y -q $missing
+    [ -z "$missing_alone" ] || apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends $missing_alone
 else
-    echo "Missing Debian packages:$missing" >&2
+    echo "Missing Debian packages:$missing$missing_alone" >&2
     echo "Install them with:" >&2
-    echo "    sudo apt-get install -y$missing" >&2
+    [ -z "$missing" ] || echo "    sudo apt-get install -y$missing" >&2
+    [ -z "$missing_alone" ] || echo "    sudo apt-get install -y --no-install-recommends$missing_alone" >&2
     exit 1
 fi

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # One private display server per set-up, shared by that set-up's scenarios (CTest fixtures
 # start and stop it): an X server of some depth, with or without a window manager, or a
-# Wayland compositor (sway headless; weston inside an X server, where SDL draws the title bar).
+# Wayland compositor (sway headless; weston inside an X server, where libdecor draws the title bar;
+# GNOME's, headless on a virtual monitor).
 #
-#   server.sh start|stop SETUP DIR   SETUP: nowm | openbox | depth16 | depth30 | depth8 | sway | weston
+#   server.sh start|stop SETUP DIR   SETUP: nowm | openbox | depth16 | depth30 | depth8 | sway | weston | gnome
 #
 # start leaves DIR/server.env (SETUP, BACKEND, DEPTH, WM, the display's variables and the
-# process ids) for e2e_app.sh.
+# process ids) for e2e_app.py.
 set -u
 action=${1:?start or stop}
 setup=${2:?setup}
@@ -28,11 +29,11 @@ case $setup in
     depth16) depth=16 wm=none ;;
     depth30) depth=30 wm=none ;;
     depth8) depth=8 wm=none ;;
-    sway | weston) depth=24 wm=$setup ;;
+    sway | weston | gnome) depth=24 wm=$setup ;;
     *) fail "unknown set-up" ;;
 esac
 backend=x11
-case $setup in sway | weston) backend=wayland ;; esac
+case $setup in sway | weston | gnome) backend=wayland ;; esac
 
 need() {
     local tool
@@ -41,10 +42,18 @@ need() {
     done
 }
 
+# The driver's modules for Debian's Python (the python3 first on PATH may be another one).
+need_modules() {  # module:package...
+    local m
+    for m in "$@"; do
+        /usr/bin/python3 -c "import ${m%%:*}" 2>/dev/null || fail "${m#*:} is not installed (make test installs it)"
+    done
+}
+
 stop() {
     local pid
     if [ -f "$env_file" ]; then
-        for pid in $(sed -n 's/^\(POINTER_PID\|WM_PID\|COMPOSITOR_PID\|XVFB_PID\)=//p' "$env_file"); do
+        for pid in $(sed -n 's/^\(POINTER_PID\|WM_PID\|COMPOSITOR_PID\|XVFB_PID\|BUS_PIDS\)=//p' "$env_file" | tr , " "); do
             kill -TERM "$pid" 2>/dev/null
         done
         rm -f "$env_file"
@@ -75,7 +84,7 @@ start_xvfb() {  # geometry -> xvfb_pid, display
 
 start_x11() {
     local i wm_pid=
-    need Xvfb xdotool import compare convert xwininfo xprop
+    need Xvfb xprop /usr/bin/python3
     [ "$wm" = none ] || need "$wm"
     start_xvfb "1024x900x$depth"
     if [ "$wm" = openbox ]; then
@@ -119,7 +128,7 @@ await_socket() {  # pid log -> socket (the compositor's WAYLAND_DISPLAY)
 # sway refuses to run as root: as root it runs as nobody, whose socket root's clients reach.
 start_sway() {
     local user=(env) uid pid i swaysock pointer_pid
-    need sway swaymsg grim wtype compare convert /usr/bin/python3
+    need sway swaymsg grim wtype /usr/bin/python3
     uid=$(id -u)
     if [ "$uid" = 0 ]; then
         need setpriv
@@ -165,7 +174,7 @@ start_sway() {
 # screen is larger than the output and the pointer waits outside it until the first move in.
 start_weston() {
     local pid i xwin
-    need Xvfb weston weston-debug xdotool import compare convert /usr/bin/python3
+    need Xvfb weston weston-debug xdotool xwininfo /usr/bin/python3
     start_xvfb 1100x1000x24
     DISPLAY=$display xdotool mousemove 1090 990 || fail "cannot move the X pointer out of weston's way"
     runtime_dir "$(id -u)"
@@ -189,12 +198,79 @@ start_weston() {
     echo "set-up $setup: weston (X11 back end) on $socket inside Xvfb $display"
 }
 
+# A D-Bus daemon of our own, detached: its address and pid.
+start_bus() {  # name -> bus_address, appends to bus_pids
+    local i pid
+    : >"$dir/$1-bus.address"
+    setsid dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$dir/$1-bus.address" \
+        </dev/null >"$dir/$1-bus.log" 2>&1 &
+    pid=$!
+    started+=("$pid")
+    bus_pids="$bus_pids${bus_pids:+,}$pid"
+    for i in $(seq 100); do
+        bus_address=$(head -n 1 "$dir/$1-bus.address")
+        [ -n "$bus_address" ] && return 0
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    fail "the $1 bus did not start: $(tail -n 3 "$dir/$1-bus.log")"
+}
+
+shell_eval() {  # script -> the answer of gnome-shell's script interface
+    DBUS_SESSION_BUS_ADDRESS=$session_bus timeout 10 gdbus call --session --dest org.gnome.Shell \
+        --object-path /org/gnome/Shell --method org.gnome.Shell.Eval "$1" 2>/dev/null
+}
+
+# GNOME's compositor, headless on a virtual monitor, in a session of its own: a session bus
+# (its script interface, screenshots and settings), and a bus standing in for the system's,
+# which it needs to be there and finds empty. Its script interface ("unsafe mode") gives the
+# driver the window list and virtual input devices. Settings live in memory only.
+start_gnome() {
+    local pid i session_bus bus_address bus_pids=
+    need gnome-shell dbus-daemon gdbus /usr/bin/python3
+    runtime_dir "$(id -u)"
+    start_bus session
+    session_bus=$bus_address
+    start_bus system
+    mkdir -p "$run/config" "$run/data" "$run/cache"
+    env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$run" DBUS_SESSION_BUS_ADDRESS="$session_bus" DBUS_SYSTEM_BUS_ADDRESS="$bus_address" \
+        XDG_CONFIG_HOME="$run/config" XDG_DATA_HOME="$run/data" XDG_CACHE_HOME="$run/cache" \
+        GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 \
+        setsid gnome-shell --headless --virtual-monitor 1024x900 --wayland --no-x11 --unsafe-mode \
+        </dev/null >"$dir/gnome-shell.log" 2>&1 &
+    pid=$!
+    started+=("$pid")
+    await_socket "$pid" "$dir/gnome-shell.log"
+    for i in $(seq 150); do
+        shell_eval 'Main.layoutManager._startingUp === false' | grep -q "'true'" && break
+        kill -0 "$pid" 2>/dev/null || fail "gnome-shell did not start: $(tail -n 3 "$dir/gnome-shell.log")"
+        sleep 0.1
+    done
+    # A session begins in the overview: the desktop shown instead, and no notification banner
+    # (a session without GNOME's display manager announces that it cannot lock the screen).
+    shell_eval 'Main.overview.hide(); Main.messageTray.bannerBlocked = true;
+        new imports.gi.Gio.Settings({schema_id: "org.gnome.desktop.notifications"}).set_boolean("show-banners", false);
+        true' >/dev/null || fail "gnome-shell's script interface does not answer"
+    for i in $(seq 100); do
+        shell_eval '!Main.overview.visible && !Main.overview.animationInProgress' | grep -q "'true'" && break
+        sleep 0.1
+    done
+    shell_eval '!Main.overview.visible' | grep -q "'true'" || fail "gnome-shell keeps showing its overview"
+    printf 'SETUP=%s\nBACKEND=wayland\nDEPTH=24\nWM=gnome\nXDG_RUNTIME_DIR=%s\nWAYLAND_DISPLAY=%s\nDBUS_SESSION_BUS_ADDRESS=%s\nCOMPOSITOR_PID=%s\nBUS_PIDS=%s\n' \
+        "$setup" "$run" "$socket" "$session_bus" "$pid" "$bus_pids" >"$env_file"
+    echo "set-up $setup: gnome-shell (headless, virtual monitor 1024x900) on $socket"
+}
+
 start() {
     stop
     mkdir -p "$dir"
+    need /usr/bin/python3
+    need_modules Xlib:python3-xlib PIL:python3-pil numpy:python3-numpy
+    [ "$setup" != gnome ] || need_modules dbus:python3-dbus
     case $setup in
         sway) start_sway ;;
         weston) start_weston ;;
+        gnome) start_gnome ;;
         *) start_x11 ;;
     esac
 }

@@ -5,7 +5,8 @@
 
 x y width height: the client area in the compositor's layout (points). sway answers through
 its IPC (swaymsg -t get_tree); weston through its debug stream (weston-debug scene-graph,
-weston started with --debug), which knows neither focus nor floating ("-").
+weston started with --debug), which knows neither focus nor floating ("-"). The end-to-end
+driver reads the same lists through sway_windows() and weston_windows().
 
     wayland_windows.py sway|weston
 """
@@ -15,32 +16,36 @@ import subprocess
 import sys
 
 
-def sway():
-    tree = json.loads(subprocess.run(["swaymsg", "-t", "get_tree"], check=True, capture_output=True,
-                                     text=True, timeout=10).stdout)
+def sway_windows(tree):
+    """The windows of sway's tree (get_tree), from the bottom of the stack up."""
+    found = []
 
     def walk(node, floating):
         if node.get("pid") and node.get("visible", True):
             rect, inner = node["rect"], node["window_rect"]
-            yield (node.get("name") or "", node.get("app_id") or "", rect["x"] + inner["x"], rect["y"] + inner["y"],
-                   inner["width"], inner["height"], "yes" if node.get("focused") else "no",
-                   "yes" if floating else "no")
+            found.append({"title": node.get("name") or "", "app": node.get("app_id") or "",
+                          "x": rect["x"] + inner["x"], "y": rect["y"] + inner["y"],
+                          "w": inner["width"], "h": inner["height"],
+                          "focused": bool(node.get("focused")), "floating": floating})
         for child in node.get("nodes", []):
-            yield from walk(child, floating)
+            walk(child, floating)
         for child in node.get("floating_nodes", []):
-            yield from walk(child, True)
+            walk(child, True)
 
-    return list(walk(tree, False))
+    walk(tree, False)
+    return found
 
 
 VIEW = re.compile(r"role xdg_toplevel, .*top-level window '(?P<title>.*)' of (?P<app>\S*), 0x")
 POSITION = re.compile(r"position: \((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\)")
 
 
-def weston():
+def weston_windows(env=None):
+    """The windows of weston's scene graph; focus and floating unknown (None)."""
     # The stream ends once weston has written the graph; a timeout guards a stuck one.
-    text = subprocess.run(["weston-debug", "scene-graph"], capture_output=True, text=True, timeout=10).stdout
-    windows, title = [], None
+    text = subprocess.run(["weston-debug", "scene-graph"], capture_output=True, text=True, timeout=10,
+                          env=env).stdout
+    found, title = [], None
     for line in text.splitlines():
         view = VIEW.search(line)
         if view:
@@ -49,9 +54,10 @@ def weston():
         position = POSITION.search(line)
         if position and title is not None:
             x0, y0, x1, y1 = (int(v) for v in position.groups())
-            windows.append((title, app, x0, y0, x1 - x0, y1 - y0, "-", "-"))
+            found.append({"title": title, "app": app, "x": x0, "y": y0, "w": x1 - x0, "h": y1 - y0,
+                          "focused": None, "floating": None})
             title = None
-    return windows
+    return found
 
 
 def main():
@@ -59,11 +65,18 @@ def main():
     if which not in ("sway", "weston"):
         sys.exit("usage: wayland_windows.py sway|weston")
     try:
-        windows = sway() if which == "sway" else weston()
+        if which == "sway":
+            tree = subprocess.run(["swaymsg", "-t", "get_tree"], check=True, capture_output=True, text=True,
+                                  timeout=10).stdout
+            windows = sway_windows(json.loads(tree))
+        else:
+            windows = weston_windows()
     except (OSError, subprocess.SubprocessError, ValueError, KeyError) as error:
         sys.exit(f"wayland_windows: {which} gave no window list: {error}")
+    flag = {True: "yes", False: "no", None: "-"}
     for w in windows:
-        print("\t".join(str(v) for v in w))
+        print("\t".join(str(v) for v in (w["title"], w["app"], w["x"], w["y"], w["w"], w["h"],
+                                         flag[w["focused"]], flag[w["floating"]])))
 
 
 if __name__ == "__main__":
