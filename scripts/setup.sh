@@ -2,6 +2,7 @@
 # Installs the Debian packages one purpose needs:
 #   setup.sh run      building and running the program (the default)
 #   setup.sh package  that, and building the Debian package
+#   setup.sh web      that the site's server (make web-serve) needs to relay a live flight
 #   setup.sh test     everything the tests need (a superset of the others)
 # As root it installs what is missing; any other user is told the exact command.
 # The lists hold one package a line.
@@ -18,6 +19,11 @@ libpng-dev
 libx11-dev
 libwayland-dev
 fonts-liberation2
+"
+
+web_packages="
+nodejs
+node-ws
 "
 
 package_packages="
@@ -55,13 +61,15 @@ librsvg2-bin
 python3
 python3-scipy
 python3-matplotlib
+node-ws
 "
 
 case "${1:-run}" in
     run) wanted=$run_packages ;;
     package) wanted="$run_packages $package_packages" ;;
+    web) wanted=$web_packages ;;
     test) wanted="$run_packages $package_packages $test_packages" ;;
-    *) echo "usage: $0 [run|package|test]" >&2; exit 2 ;;
+    *) echo "usage: $0 [run|package|web|test]" >&2; exit 2 ;;
 esac
 # npm comes with some Node.js builds (which conflict with Debian's npm) and is its own package otherwise.
 if [ "${1:-run}" = test ] && ! command -v npm >/dev/null 2>&1; then
