@@ -75,9 +75,11 @@ export class PageQueue {
     this.inFlightBytes = 0;
     this.dropped = 0;
     this.relayed = 0;
+    this.closed = false;
   }
 
   push(datagram) {
+    if (this.closed) return;
     ++this.relayed;
     if (this.length === 0 && this.fits(datagram)) {
       this.write(datagram);
@@ -97,11 +99,19 @@ export class PageQueue {
   write(datagram) {
     ++this.inFlight;
     this.inFlightBytes += datagram.length;
-    this.send(datagram, () => {
+    this.send(datagram, (error) => {
       --this.inFlight;
       this.inFlightBytes -= datagram.length;
-      while (this.length > 0 && this.fits(this.ring[this.first])) this.write(this.take());
+      if (error) this.close();
+      while (!this.closed && this.length > 0 && this.fits(this.ring[this.first])) this.write(this.take());
     });
+  }
+
+  // The page has gone: what waited for it is let go.
+  close() {
+    this.closed = true;
+    this.ring.fill(undefined);
+    this.length = this.bytes = 0;
   }
 
   take() {
@@ -190,6 +200,7 @@ export async function openLive(server, source, { WebSocketServer, log = () => {}
     ws.on('message', () => {});  // a page has nothing to say
     ws.on('error', () => ws.terminate());
     ws.on('close', () => {
+      page.close();
       pages.delete(page);
       totals.dropped += page.dropped;
       const dropped = page.dropped ? `, ${page.dropped} of them dropped because it read too slowly` : '';
