@@ -190,6 +190,24 @@ TEST(LiveSourceFromServer, TakesTheTwoProtocolsOrNone) {
     }
     LiveSource source;
     std::string problem;
+    // Any bytes the server might send: a defined answer, every refusal one short printable line.
+    std::mt19937 random(29);
+    for (int round = 0; round < 20000; ++round) {
+        std::string protocol = round % 3 ? std::string(round % 2 ? "xplane" : "flightgear") : "";
+        std::string address(random() % 100, ' ');
+        for (char& ch : address) ch = char(1 + random() % 255);
+        if (round % 3 == 0)
+            for (char& ch : protocol.append(random() % 12, ' ')) ch = char(1 + random() % 255);
+        if (ParseLiveSource(protocol.c_str(), address.c_str(), false, &source, &problem)) {
+            ASSERT_TRUE(problem.empty());
+            ASSERT_LE(source.address.size(), kMaxLiveAddress);
+        } else {
+            ASSERT_FALSE(problem.empty());
+            ASSERT_LT(problem.size(), 160u);
+            for (char ch : problem) ASSERT_TRUE(ch >= 0x20 && ch < 0x7F) << problem;
+            ASSERT_FALSE(source.any);
+        }
+    }
     ASSERT_TRUE(ParseLiveSource("xplane", "[::1]:49003", true, &source, &problem));
     EXPECT_EQ(source.protocol, sources::Protocol::XPlane);
     EXPECT_TRUE(source.instruments);
