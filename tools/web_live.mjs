@@ -209,6 +209,7 @@ export async function openLive(server, source, { WebSocketServer, log = () => {}
     log(`live: a page at ${who} follows (${pages.size} follow)`);
   }
 
+  udp?.socket.on('error', (error) => log(`live: receiving: ${error.code ?? error.message}`));
   udp?.socket.on('message', (datagram) => {
     ++totals.received;
     for (const page of pages.keys()) page.push(datagram);
