@@ -27,10 +27,13 @@ EM_JS(void, orvale_live_status, (const char* text), {
     status.hidden = !status.textContent;
 });
 
-// The page's flag event, for whoever watches the page (its tests among them).
-EM_JS(void, orvale_live_flags, (int lost), {
-    document.documentElement.dataset.orvaleFlags = lost ? 'lost' : 'clear';
-    document.dispatchEvent(new CustomEvent('orvale-flags', {detail: {lost: !!lost, at: Date.now()}}));
+// The page's flag event, for whoever watches the page (its tests among them): each quantity's
+// flag, `lost` when any shows, and the time.
+EM_JS(void, orvale_live_flags, (int airspeed, int altitude, int verticalSpeed), {
+    var detail = {airspeed: !!airspeed, altitude: !!altitude, verticalSpeed: !!verticalSpeed, at: Date.now()};
+    detail.lost = detail.airspeed || detail.altitude || detail.verticalSpeed;
+    document.documentElement.dataset.orvaleFlags = detail.lost ? 'lost' : 'clear';
+    document.dispatchEvent(new CustomEvent('orvale-flags', {detail: detail}));
 });
 
 // The page's script connects, and reconnects, from now on.
@@ -46,12 +49,12 @@ public:
             view = inner_->Tick(nowMs, tickMs, limits);
         if (!inner_ || !connected_) {
             view.show = false;
-            view.dataLost = true;  // nothing can arrive
+            view.lost = {true, true, true};  // nothing can arrive
         }
-        if (!flagsReported_ || view.dataLost != flagsShown_) {
+        if (!flagsReported_ || !(view.lost == flagsShown_)) {
             flagsReported_ = true;
-            flagsShown_ = view.dataLost;
-            orvale_live_flags(view.dataLost);
+            flagsShown_ = view.lost;
+            orvale_live_flags(view.lost.airspeed, view.lost.altitude, view.lost.verticalSpeed);
         }
         return view;
     }
@@ -122,7 +125,8 @@ private:
     sources::Reading reading_ = sources::Reading::FlightModel;
     std::string address_, server_;
     bool connected_ = false;
-    bool flagsReported_ = false, flagsShown_ = false;
+    bool flagsReported_ = false;
+    sources::QuantityFlags flagsShown_;
     long received_ = 0;
 };
 

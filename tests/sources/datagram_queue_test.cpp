@@ -68,7 +68,7 @@ Bytes RandomDatagram(std::mt19937& random, int i) {
 
 void ExpectSameView(const sources::FeedView& a, const sources::FeedView& b, int round) {
     ASSERT_EQ(a.show, b.show) << round;
-    ASSERT_EQ(a.dataLost, b.dataLost) << round;
+    ASSERT_TRUE(a.lost == b.lost) << round;
     if (a.show) {
         ASSERT_EQ(a.airspeed, b.airspeed) << round;
         ASSERT_EQ(a.altitude, b.altitude) << round;
