@@ -2,7 +2,7 @@
 // pages opened with ?live in headless Chromium.
 //   node live_test.mjs SCENARIO --site DIR --snapshot PROGRAM --modules DIR --out DIR [--flightgear DIR]
 // Scenarios: no_source (a server without one says so), pages (20 pages follow one source, each
-// given and judging every datagram), flightgear (the real FlightGear, ufo without a flight
+// given and judging every datagram, flagging a quantity on its own), flightgear (the real FlightGear, ufo without a flight
 // model at fixed values: the canvas equals the snapshot tool's picture of those values, the
 // flags show after FlightGear stops and after the server stops, and clear when either comes
 // back). --flightgear is the folder flightgear_warm.sh prepared.
@@ -174,9 +174,20 @@ const scenarios = {
       for (const [d] of kDatagrams) await new Promise((resolve) => socket.send(Buffer.from(d), udpPort, '127.0.0.1', resolve));
       await sleep(20);
     }
+    // Then two seconds of lines whose airspeed alone is garbled: each page flags the airspeed
+    // alone, and counts each line as malformed.
+    const kGarbled = 40;
+    for (let i = 0; i < kGarbled; ++i) {
+      await new Promise((resolve) => socket.send(Buffer.from(`${2 + i * 0.05},12x,5000,-500,0,0,0\n`), udpPort, '127.0.0.1', resolve));
+      await sleep(50);
+    }
     socket.close();
-    const total = kRounds * kDatagrams.length;
-    const malformed = kRounds * kDatagrams.reduce((n, [, m]) => n + m, 0);
+    const total = kRounds * kDatagrams.length + kGarbled;
+    const malformed = kRounds * kDatagrams.reduce((n, [, m]) => n + m, 0) + kGarbled;
+    await until('every page to flag the airspeed alone', async () => {
+      const flags = await Promise.all(views.map((v) => lastFlags(v.page)));
+      return flags.every((f) => f && f.airspeed && !f.altitude && !f.verticalSpeed);
+    }, 10000);
     await until(`every page to be given all ${total} datagrams`, async () => (await received()).every((n) => n === total), 20000);
     await sleep(200);  // a tick or two: every page's program has parsed what it was given
     const counts = await Promise.all(views.map((v) => v.page.evaluate(() => Module._orvale_live_malformed())));
