@@ -166,6 +166,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void orvale_live_datagram(const unsigned char* b
         pageLive.Datagram(bytes, size_t(size));
 }
 
-// For the page's tests: what the page's program was handed and dropped as malformed.
+// For the page's tests: what the page's program was handed and dropped as malformed, and the
+// altitude it shows.
 extern "C" EMSCRIPTEN_KEEPALIVE double orvale_live_received() { return double(pageLive.Received()); }
 extern "C" EMSCRIPTEN_KEEPALIVE double orvale_live_malformed() { return double(pageLive.Malformed()); }
+extern "C" EMSCRIPTEN_KEEPALIVE double orvale_live_altitude() { return demoApp.flight.altitude; }

@@ -2,7 +2,8 @@
 // pages opened with ?live in headless Chromium.
 //   node live_test.mjs SCENARIO --site DIR --snapshot PROGRAM --modules DIR --out DIR [--flightgear DIR]
 // Scenarios: no_source (a server without one says so), pages (20 pages follow one source, each
-// given and judging every datagram, flagging a quantity on its own), flightgear (the real FlightGear, ufo without a flight
+// given and judging every datagram, flagging a quantity on its own), xplane (its packets, on
+// every address, the instruments' values), flightgear (the real FlightGear, ufo without a flight
 // model at fixed values: the canvas equals the snapshot tool's picture of those values, the
 // flags show after FlightGear stops and after the server stops, and clear when either comes
 // back). --flightgear is the folder flightgear_warm.sh prepared.
@@ -194,6 +195,37 @@ const scenarios = {
     if (!counts.every((n) => n === malformed)) fail(`the pages dropped ${counts.join(', ')} as malformed, not ${malformed} each`);
     if (!(await received()).every((n) => n === total)) fail(`the pages were given ${await received()} datagrams, not ${total}`);
     return views.flatMap((v) => v.errors);
+  },
+
+  // X-Plane's packets, received on every address, with the instruments' values: the page shows
+  // the indicated altitude of the packets, not the flight model's.
+  async xplane() {
+    const udpPort = await freeUdpPort();
+    const { port } = await startServer(['--xplane=' + udpPort, '--listen', '0.0.0.0', '--instruments']);
+    const { page, errors } = await openLivePage(port);
+    const source = `X-Plane data received by the server at 127.0.0.1:${port} on 0.0.0.0:${udpPort} (the aircraft's instruments)`;
+    await until('the page to say which source it follows', async () => (await status(page)).includes(source), 10000);
+    const record = (group, values) => {
+      const b = Buffer.alloc(36);
+      b.writeInt32LE(group, 0);
+      values.forEach((v, i) => b.writeFloatLE(v, 4 + 4 * i));
+      return b;
+    };
+    const socket = dgram.createSocket('udp4');
+    for (let i = 1; i <= 30; ++i) {
+      const packet = Buffer.concat([Buffer.from('DATA*'), record(1, [0, i * 0.05, 0, 0, 0, 0, 0, 0]),
+                                    record(3, [150, 0, 0, 0, 0, 0, 0, 0]), record(4, [0, 0, -700, 0, 0, 0, 0, 0]),
+                                    record(20, [0, 0, 9000, 0, 0, 8990, 0, 0])]);
+      await new Promise((resolve) => socket.send(packet, udpPort, '127.0.0.1', resolve));
+      await sleep(20);
+    }
+    socket.close();
+    const shown = await until('the page to show the packets', () => page.evaluate(() =>
+      (Module._orvale_airspeed() === 150 ? { altitude: Module._orvale_live_altitude() } : null)), 10000);
+    if (!(await page.title()).endsWith(`X-Plane, 0.0.0.0:${udpPort}`)) fail(`the title is '${await page.title()}'`);
+    if ((await lastFlags(page))?.lost !== false) fail('the flags still show while X-Plane sends');
+    if (shown.altitude !== 8990) fail(`the page shows ${shown.altitude} ft, not the indicated 8990`);
+    return errors;
   },
 
   async flightgear() {
