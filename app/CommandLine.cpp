@@ -5,7 +5,9 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/gdi.h"
 
@@ -232,6 +234,13 @@ std::string Printable(std::string_view text) {
     return out;
 }
 
+int PrintToStdout(const char* program, std::string_view text) {
+    if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) return 0;
+    const std::string why = std::strerror(errno);
+    std::fprintf(stderr, "%s\n", Printable(std::string(program) + ": cannot write the standard output: " + why).c_str());
+    return 1;
+}
+
 int ChooseScale(const CommandLine& line, const char* gdkScale) {
     if (line.scale != 0) return line.scale;
     const int fromEnvironment = ParseScale(gdkScale);
@@ -245,7 +254,8 @@ const char* UsageText() {
            "\n"
            "  -h, --help       print this help and exit\n"
            "      --version    print the version and exit\n"
-           "      --scale N    draw each pixel as N x N, N = 1..4 (default: GDK_SCALE, else 1)\n"
+           "      --scale N    draw each pixel as N x N, N = 1..4 (default: GDK_SCALE, else\n"
+           "                   the whole scale of a Wayland output, else 1)\n"
            "\n"
            "Flight data from outside (the tapes, bars and readouts follow it):\n"
            "      --flightgear[=PORT]  receive FlightGear's generic protocol over UDP (default\n"
@@ -273,11 +283,11 @@ const char* UsageText() {
            "\n"
            "Keys: Tab and Shift+Tab move through the buttons and scroll bars; Space or Enter\n"
            "presses a button; Alt+S starts and stops the clock, Alt+R loads Reset, Alt+T\n"
-           "loads Stress, wherever the keyboard is.\n"
+           "loads Stress, F1 opens the guide and Ctrl+Q quits, wherever the keyboard is.\n"
            "\n"
            "Exit status: 0 when the window was closed, 1 when no window could be opened or a\n"
            "recording could not be written, 2 for a bad command line or a source that cannot\n"
-           "be opened.\n";
+           "be opened, 130 or 143 when SIGINT or SIGTERM ended it.\n";
 }
 
 std::string VersionText() {

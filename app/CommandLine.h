@@ -24,6 +24,9 @@ int ChooseScale(const CommandLine& line, const char* gdkScale);
 // Text for a one-line message: control characters and bytes that are not printable ASCII
 // written as escapes (\n, \x1b), so what came from outside cannot break the line.
 std::string Printable(std::string_view text);
+// Prints `text` on stdout for --help or --version: 0, or 1 with a message on stderr naming
+// `program` when it could not all be written (a full disk, /dev/full).
+int PrintToStdout(const char* program, std::string_view text);
 // What --help and --version print, each ending in a newline.
 const char* UsageText();
 std::string VersionText();

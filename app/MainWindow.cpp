@@ -2,6 +2,7 @@
 #include "app/MainWindow.h"
 
 #include "app/DemoApp.h"
+#include "app/Guide.h"
 #include "app/WinMain.h"
 #include "resources/ResourceIds.h"
 #include "tapes/PanelSurfaces.h"
@@ -171,6 +172,9 @@ LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
                     return 0;
                 case IDM_EXIT:
                     DestroyWindow(window);
+                    return 0;
+                case IDM_GUIDE:
+                    OpenGuide(window);
                     return 0;
                 case kStartButtonId:
                 case IDM_START_STOP:

@@ -15,6 +15,25 @@ namespace tickbaseline {
 // window first and copied only when it differs.
 enum class WindowStep { Copy, CompareAndCopy };
 
+// Whether two rows differ, read whole as a tick's comparison reads them (no early exit), with
+// the widest loads the processor has, as memcmp would use.
+using Octet = uint32_t __attribute__((vector_size(32)));
+__attribute__((target_clones("avx2", "default"))) inline bool RowsDiffer(const uint32_t* a, const uint32_t* b,
+                                                                         int width) {
+    Octet differ = {};
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        Octet p, q;
+        std::memcpy(&p, a + x, sizeof p);
+        std::memcpy(&q, b + x, sizeof q);
+        differ |= p ^ q;
+    }
+    uint32_t any = 0;
+    for (; x < width; ++x) any |= a[x] ^ b[x];
+    for (int i = 0; i < 8; ++i) any |= differ[i];
+    return any != 0;
+}
+
 class Buffers {
 public:
     explicit Buffers(WindowStep window = WindowStep::CompareAndCopy) : window_(window) {
@@ -23,9 +42,11 @@ public:
     uint32_t* At(Buffer b, int x, int y) { return pixels_[b].data() + size_t(y) * size_t(kSizes[b].width) + size_t(x); }
 
     // Fills are memsets of one byte value: the library's widest stores, as fast as any
-    // colour's (a fill loop of 4-byte pixels compiles to 4-byte stores).
+    // colour's (a fill loop of 4-byte pixels compiles to 4-byte stores). Two frames alternate,
+    // as a tick's pictures move, so that the window's rows differ and are copied each time.
     void Run() {
-        constexpr int kGrey = 0xE6;
+        frame_ ^= 1;
+        const int kGrey = frame_ ? 0xE6 : 0xE5;
         for (const Step& s : kTick) {
             const size_t rowBytes = size_t(s.w) * sizeof(uint32_t);
             switch (s.op) {
@@ -39,7 +60,7 @@ public:
                     for (int row = 0; row < s.h; ++row) {
                         uint32_t* const to = At(s.to, s.x, s.y + row);
                         const uint32_t* const from = At(s.from, 0, s.fromY + row);
-                        if (s.to == Window && window_ == WindowStep::CompareAndCopy && std::memcmp(to, from, rowBytes) == 0)
+                        if (s.to == Window && window_ == WindowStep::CompareAndCopy && !RowsDiffer(to, from, s.w))
                             continue;
                         std::memcpy(to, from, rowBytes);
                     }
@@ -50,6 +71,7 @@ public:
 
 private:
     WindowStep window_;
+    int frame_ = 0;
     PixelBuffer pixels_[kBuffers];  // the same kind of memory as the surfaces a tick draws in
 };
 

@@ -144,6 +144,7 @@ constexpr WORD VK_LEFT = 0x25;
 constexpr WORD VK_UP = 0x26;
 constexpr WORD VK_RIGHT = 0x27;
 constexpr WORD VK_DOWN = 0x28;
+constexpr WORD VK_F1 = 0x70;
 constexpr WORD VK_F4 = 0x73;
 constexpr WORD VK_OEM_2 = 0xBF;  // '/' and '?' on a US keyboard
 

@@ -12,6 +12,9 @@ constexpr int IDS_APP_TITLE = 103;
 constexpr int IDM_START_STOP = 110;
 constexpr int IDM_RESET = 111;
 constexpr int IDM_STRESS = 112;
+constexpr int IDM_GUIDE = 113;  // F1: the guide to reading the tapes
+constexpr int IDD_NO_GUIDE = 114;  // what F1 says when the guide cannot be shown
+constexpr int IDC_NO_GUIDE_REASON = 1001;
 
 constexpr int IDB_AIRSPEED_TAPE = 129;
 constexpr int IDB_READOUT_BOX = 130;

@@ -27,6 +27,26 @@ DialogTemplate AboutDialog() {
     return d;
 }
 
+// The reason is set when the box opens.
+DialogTemplate NoGuideDialog() {
+    DialogTemplate d;
+    d.style = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    d.caption = "Guide";
+    d.pointSize = 8;
+    d.fontName = "System";
+    d.x = 22;
+    d.y = 17;
+    d.cx = 260;
+    d.cy = 52;
+    constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+    DialogItemTemplate what{"STATIC", "The guide to the tapes could not be opened:", -1, kChild | SS_LEFT | SS_NOPREFIX,
+                            8, 8, 244, 8, 0};
+    DialogItemTemplate why{"STATIC", "", IDC_NO_GUIDE_REASON, kChild | SS_LEFT | SS_NOPREFIX, 8, 20, 244, 8, 0};
+    DialogItemTemplate ok{"BUTTON", "OK", IDOK, kChild | BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, 222, 34, 30, 11, 0};
+    d.items = {what, why, ok};
+    return d;
+}
+
 ResourceTable BuildTable() {
     ResourceTable t;
     t.strings[IDS_APP_TITLE] = "orvale";
@@ -40,8 +60,11 @@ ResourceTable BuildTable() {
                                   ACCEL{FALT, WORD('/'), WORD(IDM_ABOUT)},
                                   ACCEL{FVIRTKEY | FALT, WORD('S'), WORD(IDM_START_STOP)},
                                   ACCEL{FVIRTKEY | FALT, WORD('R'), WORD(IDM_RESET)},
-                                  ACCEL{FVIRTKEY | FALT, WORD('T'), WORD(IDM_STRESS)}};
+                                  ACCEL{FVIRTKEY | FALT, WORD('T'), WORD(IDM_STRESS)},
+                                  ACCEL{FVIRTKEY | FCONTROL, WORD('Q'), WORD(IDM_EXIT)},
+                                  ACCEL{FVIRTKEY, VK_F1, WORD(IDM_GUIDE)}};
     t.dialogs[IDD_ABOUTBOX] = AboutDialog();
+    t.dialogs[IDD_NO_GUIDE] = NoGuideDialog();
     t.bitmaps[IDB_AIRSPEED_TAPE] = pictures::AirspeedTape;
     t.bitmaps[IDB_READOUT_BOX] = pictures::ReadoutBox;
     t.bitmaps[IDB_NL_ALTITUDE_TAPE] = pictures::NonLinearAltitudeTape;

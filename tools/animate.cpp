@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "app/CommandLine.h"
+#include "files/LineWriter.h"
 #include "tools/support/command_line.h"
 #include "tools/support/headless_run.h"
 
@@ -41,22 +43,17 @@ int main(int argc, char** argv) {
         {"frames", "ticks-per-frame"});
     if (!problem.empty())
         return tooling::CommandLineError(argv[0], problem);
-    if (help) {
-        std::printf("usage: %s --preset none|reset|stress [--scroll ACC,AIR,VS,ALT] [--ticks N] [--scale N]\n"
-                    "          [--frames F] [--ticks-per-frame K] --out FILE\n"
-                    "Films the program's window in memory and writes it as a lossless animated WebP.\n"
-                    "%s"
-                    "  --frames           frames to film (default 1)\n"
-                    "  --ticks-per-frame  clock ticks from one frame to the next (default 1)\n"
-                    "  --out              the animated WebP file to write\n"
-                    "  --help             print this help and exit\n",
-                    argv[0], tooling::kRunOptionsUsage);
-        return 0;
-    }
+    if (help)
+        return PrintToStdout(argv[0], std::string("usage: ") + argv[0] +
+                                          " --preset none|reset|stress [--scroll ACC,AIR,VS,ALT] [--ticks N] [--scale N]\n"
+                                          "          [--frames F] [--ticks-per-frame K] --out FILE\n"
+                                          "Films the program's window in memory and writes it as a lossless animated WebP.\n" +
+                                          tooling::kRunOptionsUsage +
+                                          "  --frames           frames to film (default 1)\n"
+                                          "  --ticks-per-frame  clock ticks from one frame to the next (default 1)\n"
+                                          "  --out              the animated WebP file to write\n"
+                                          "  --help             print this help and exit\n");
+    files::IgnoreFileSizeSignal();  // a file-size limit fails the write, which is reported
     const std::string failure = tooling::RecordWebp(recording, out.c_str());
-    if (!failure.empty()) {
-        std::fprintf(stderr, "%s: %s\n", argv[0], failure.c_str());
-        return 1;
-    }
-    return 0;
+    return failure.empty() ? 0 : tooling::ToolFailure(argv[0], failure);
 }

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 
+#include "app/CommandLine.h"
+#include "files/LineWriter.h"
 #include "platform/gdi/png.h"
 #include "tools/support/command_line.h"
 #include "tools/support/doc_pictures.h"
@@ -26,13 +28,13 @@ struct Options {
     bool help = false;
 };
 
-void PrintUsage(const char* program) {
-    std::printf("usage: %s --out DIR [--only FILE]\n"
-                "       %s --check DIR [--failed DIR]\n"
-                "Draws every picture of the README and the guide with the program: --out writes them,\n"
-                "--check compares them with those in DIR (decoded, pixel by pixel) and exits 1 when\n"
-                "one differs, writing the new ones into the --failed folder.\n",
-                program, program);
+int PrintUsage(const char* program) {
+    const std::string name = program;
+    return PrintToStdout(program, "usage: " + name + " --out DIR [--only FILE]\n"
+                                  "       " + name + " --check DIR [--failed DIR]\n"
+                                  "Draws every picture of the README and the guide with the program: --out writes them,\n"
+                                  "--check compares them with those in DIR (decoded, pixel by pixel) and exits 1 when\n"
+                                  "one differs, writing the new ones into the --failed folder.\n");
 }
 
 std::string Parse(int argc, char** argv, Options* options) {
@@ -68,7 +70,8 @@ std::string Write(const DocPicture& picture, const std::string& path) {
     Surface drawn;
     if (!tooling::RenderFigure(picture.figure, &drawn))
         return "the main window could not be created";
-    return WritePng(drawn, path.c_str()) ? std::string() : "cannot write " + path;
+    std::string why;
+    return WritePng(drawn, path.c_str(), &why) ? std::string() : "cannot write " + path + ": " + why;
 }
 
 // Frame by frame: the committed frame on screen when each new frame starts must be that frame.
@@ -124,13 +127,11 @@ int WriteAll(const Options& options, const char* program) {
             continue;
         ++written;
         const std::string problem = Write(picture, PathIn(options.out, picture));
-        if (!problem.empty()) {
-            std::fprintf(stderr, "%s: %s: %s\n", program, picture.file.c_str(), problem.c_str());
-            status = 1;
-        }
+        if (!problem.empty())
+            status = tooling::ToolFailure(program, picture.file + ": " + problem);
     }
     if (written == 0) {
-        std::fprintf(stderr, "%s: no picture is called %s\n", program, options.only.c_str());
+        tooling::ToolFailure(program, "no picture is called " + options.only);
         return 2;
     }
     return status;
@@ -144,8 +145,7 @@ int CheckAll(const Options& options, const char* program) {
         if (difference.empty())
             continue;
         ++stale;
-        std::fprintf(stderr, "%s: %s no longer shows what the program draws (%s); run make docs\n", program,
-                     path.c_str(), difference.c_str());
+        tooling::ToolFailure(program, path + " no longer shows what the program draws (" + difference + "); run make docs");
         if (!options.failed.empty()) {
             std::filesystem::create_directories(options.failed);
             Write(picture, PathIn(options.failed, picture));
@@ -161,9 +161,8 @@ int main(int argc, char** argv) {
     const std::string problem = Parse(argc, argv, &options);
     if (!problem.empty())
         return tooling::CommandLineError(argv[0], problem);
-    if (options.help) {
-        PrintUsage(argv[0]);
-        return 0;
-    }
+    if (options.help)
+        return PrintUsage(argv[0]);
+    files::IgnoreFileSizeSignal();  // a file-size limit fails the write, which is reported
     return options.out.empty() ? CheckAll(options, argv[0]) : WriteAll(options, argv[0]);
 }

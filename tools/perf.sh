@@ -65,9 +65,11 @@ switches() {
     cat /proc/"$1"/task/*/status 2>/dev/null | awk '/ctxt_switches/ { s += $2 } END { printf "%.0f\n", s }'
 }
 rss_kb() { awk '/^VmRSS/ { print $2 }' /proc/"$1"/status; }
+# Anonymous memory backed by transparent huge pages (the pixel memory asks for them).
+huge_kb() { awk '/^AnonHugePages/ { s += $2 } END { printf "%d\n", s }' /proc/"$1"/smaps_rollup 2>/dev/null || echo 0; }
 frames() { od -An -t u8 -N8 "$out/frames" 2>/dev/null | tr -d ' ' || echo 0; }
 
-# One measuring window: prints "program% xserver% fps wakeups rssMB".
+# One measuring window: prints "program% xserver% fps wakeups rssMB hugeMB".
 measure() {
     local p0 x0 w0 f0 t0 p1 x1 w1 f1 t1
     p0=$(cpu_ns "$app_pid") x0=$(cpu_ns "$xvfb_pid") w0=$(switches "$app_pid") f0=$(frames)
@@ -76,8 +78,8 @@ measure() {
     p1=$(cpu_ns "$app_pid") x1=$(cpu_ns "$xvfb_pid") w1=$(switches "$app_pid") f1=$(frames)
     t1=$(date +%s%N)
     awk -v p="$((p1 - p0))" -v x="$((x1 - x0))" -v w="$((w1 - w0))" -v f="$((f1 - f0))" \
-        -v t="$((t1 - t0))" -v r="$(rss_kb "$app_pid")" \
-        'BEGIN { printf "%.2f %.2f %.1f %d %.1f\n", 100 * p / t, 100 * x / t, 1e9 * f / t, w, r / 1024 }'
+        -v t="$((t1 - t0))" -v r="$(rss_kb "$app_pid")" -v h="$(huge_kb "$app_pid")" \
+        'BEGIN { printf "%.2f %.2f %.1f %d %.1f %.1f\n", 100 * p / t, 100 * x / t, 1e9 * f / t, w, r / 1024, h / 1024 }'
 }
 
 # Starts a program at a scale; false when it cannot show its window at that scale.
@@ -101,9 +103,9 @@ measure_floor() {  # scale
     taskset -c "$cpus" "$floor" --scale "$1" >"$out/floor.log" 2>&1 &
     app_pid=$!
     sleep "$settle"
-    read -r ps xs fs ws rs < <(measure)
+    read -r ps xs fs ws rs hs < <(measure)
     stop
-    echo "floor|$1|running|$ps|$xs|$(awk -v a="$ps" -v b="$xs" 'BEGIN { printf "%.2f", a + b }')|$fs|$ws|$rs|1.00" >>"$out/rows"
+    echo "floor|$1|running|$ps|$xs|$(awk -v a="$ps" -v b="$xs" 'BEGIN { printf "%.2f", a + b }')|$fs|$ws|$rs|1.00|$hs" >>"$out/rows"
     floor_cpu=$ps
 }
 # A program's CPU % as a multiple of the floor's of this round.
@@ -116,62 +118,87 @@ stop() {
 }
 
 : >"$out/rows"
+load_start=$(cut -d' ' -f1-3 /proc/loadavg)
 for round in $(seq "$rounds"); do
     for scale in $scales; do
         measure_floor "$scale"
         for program in "${programs[@]}"; do
             name=${program#"$here"/}
             if ! start "$program" "$scale"; then
-                echo "$name|$scale|-|n/a|n/a|n/a|n/a|n/a|n/a|n/a" >>"$out/rows"
+                echo "$name|$scale|-|n/a|n/a|n/a|n/a|n/a|n/a|n/a|n/a" >>"$out/rows"
                 continue
             fi
-            read -r ps xs fs ws rs < <(measure)
+            read -r ps xs fs ws rs hs < <(measure)
             read -r sx sy <<<"$start_xy"
             xdotool mousemove --window "$win" $((sx * scale)) $((sy * scale)) click 1
             sleep "$settle"
-            read -r pr xr fr wr rr < <(measure)
+            read -r pr xr fr wr rr hr < <(measure)
             read -r sx sy <<<"$stress_xy"
             xdotool mousemove --window "$win" $((sx * scale)) $((sy * scale)) click 1
             sleep "$settle"
-            read -r pst xst fst wst rst < <(measure)
+            read -r pst xst fst wst rst hst < <(measure)
             stop
-            echo "$name|$scale|stopped|$ps|$xs|$(awk -v a="$ps" -v b="$xs" 'BEGIN { printf "%.2f", a + b }')|$fs|$ws|$rs|-" >>"$out/rows"
-            echo "$name|$scale|running|$pr|$xr|$(awk -v a="$pr" -v b="$xr" 'BEGIN { printf "%.2f", a + b }')|$fr|$wr|$rr|$(times_floor "$pr")" >>"$out/rows"
-            echo "$name|$scale|Stress|$pst|$xst|$(awk -v a="$pst" -v b="$xst" 'BEGIN { printf "%.2f", a + b }')|$fst|$wst|$rst|$(times_floor "$pst")" >>"$out/rows"
+            echo "$name|$scale|stopped|$ps|$xs|$(awk -v a="$ps" -v b="$xs" 'BEGIN { printf "%.2f", a + b }')|$fs|$ws|$rs|-|$hs" >>"$out/rows"
+            echo "$name|$scale|running|$pr|$xr|$(awk -v a="$pr" -v b="$xr" 'BEGIN { printf "%.2f", a + b }')|$fr|$wr|$rr|$(times_floor "$pr")|$hr" >>"$out/rows"
+            echo "$name|$scale|Stress|$pst|$xst|$(awk -v a="$pst" -v b="$xst" 'BEGIN { printf "%.2f", a + b }')|$fst|$wst|$rst|$(times_floor "$pst")|$hst" >>"$out/rows"
         done
     done
 done
 
-echo "Measured by tools/perf.sh: ${seconds} s windows, medians of ${rounds} round(s), Xvfb 24-bit, $(nproc) cores, everything on cores $cpus."
+# What decides whether these figures hold elsewhere: the processor, the huge-page mode the
+# pixel memory meets, the frequency governor and the load the other tenants put on the machine.
+governor=$(cat /sys/devices/system/cpu/cpu0/cpufreq/scaling_governor 2>/dev/null || echo "none (no cpufreq)")
+echo "Machine: $(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo), $(nproc) cores;" \
+    "transparent huge pages: $(sed 's/.*\[\(.*\)\].*/\1/' /sys/kernel/mm/transparent_hugepage/enabled 2>/dev/null || echo n/a)" \
+    "(defrag $(sed 's/.*\[\(.*\)\].*/\1/' /sys/kernel/mm/transparent_hugepage/defrag 2>/dev/null || echo n/a)); governor: $governor;" \
+    "load average at the start $load_start, at the end $(cut -d' ' -f1-3 /proc/loadavg)."
+echo "Measured by tools/perf.sh: ${seconds} s windows, medians of ${rounds} round(s), Xvfb 24-bit, everything on cores $cpus."
 echo "floor: ${floor#"$here"/}, a full tick's memsets and memcpys (351 503 pixels times the scale squared) every 20 ms."
+echo "x floor: the median of the rounds' multiples, [lowest-highest] over the rounds; every round's below the table."
 echo
-echo "| program | scale | clock | program CPU % | x floor | X server CPU % | together % | frames/s | wake-ups | resident MB |"
-echo "|---|---|---|---|---|---|---|---|---|---|"
+echo "| program | scale | clock | program CPU % | x floor | X server CPU % | together % | frames/s | wake-ups | resident MB | huge pages MB |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|"
 # One line per program, scale and clock state, in the order first measured; each figure the
 # median of its rounds ("x floor" the median of the rounds' multiples, "-" where there is none).
 awk -F'|' '
-    BEGIN { split("- - - %.2f %.2f %.2f %.1f %d %.1f %.2f", format, " "); split("4 10 5 6 7 8 9", columns, " ") }
-    function median(list,    n, v, i, j, t) {
+    BEGIN { split("- - - %.2f %.2f %.2f %.1f %d %.1f %.2f %.1f", format, " "); split("4 10 5 6 7 8 9 11", columns, " ") }
+    function sorted(list, v,    n, i, j, t) {
         n = split(list, v, " ")
         for (i = 2; i <= n; ++i) for (j = i; j > 1 && v[j - 1] + 0 > v[j] + 0; --j) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
+        return n
+    }
+    function median(list,    n, v) {
+        n = sorted(list, v)
         return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+    }
+    function spread(list,    n, v) {
+        n = sorted(list, v)
+        return n > 1 ? sprintf(" [%.2f-%.2f]", v[1], v[n]) : ""
     }
     {
         key = $1 "|" $2 "|" $3
         if (!(key in seen)) { seen[key] = 1; order[++keys] = key }
         if ($10 == "") $10 = "-"
-        for (c = 4; c <= 10; ++c) values[key, c] = values[key, c] " " $c
+        for (c = 4; c <= 11; ++c) values[key, c] = values[key, c] " " $c
     }
     END {
         for (k = 1; k <= keys; ++k) {
             split(order[k], f, "|")
             line = "| `" f[1] "` | " f[2] " | " f[3]
-            for (i = 1; i <= 7; ++i) {
+            for (i = 1; i <= 8; ++i) {
                 c = columns[i]
                 v = values[order[k], c]
-                line = line " | " (v ~ /n\/a/ ? "n/a" : v ~ /-/ ? "-" : sprintf(format[c], median(v)))
+                cell = v ~ /n\/a/ ? "n/a" : v ~ /-/ ? "-" : sprintf(format[c], median(v))
+                if (c == 10 && cell != "n/a" && cell != "-" && f[1] != "floor") cell = cell spread(v)
+                line = line " | " cell
             }
             print line " |"
+        }
+        print ""
+        for (k = 1; k <= keys; ++k) {
+            split(order[k], f, "|")
+            v = values[order[k], 10]
+            if (f[1] != "floor" && v !~ /n\/a/ && v !~ /-/) print "x floor by round, `" f[1] "` scale " f[2] " " f[3] ":" v
         }
     }' "$out/rows"
 
@@ -186,7 +213,6 @@ if [ "${PERF_WAYLAND:-1}" = 1 ]; then
     wl_server="$here/tests/e2e_app/server.sh"
     wl_stop() { bash "$wl_server" stop sway "$wl_dir" >/dev/null 2>&1 || true; }
     trap 'stop; wl_stop; cleanup' EXIT
-    chmod 711 "$out"  # sway runs as nobody when we are root: its folder lies under ours
     if ! bash "$wl_server" start sway "$wl_dir" >"$out/wayland.log" 2>&1; then
         echo
         echo "Wayland: not measured ($(tail -n 1 "$out/wayland.log"))"
@@ -212,14 +238,14 @@ if [ "${PERF_WAYLAND:-1}" = 1 ]; then
     IFS=$'\t' read -r _ _ wx wy _ <<<"$(wl_windows | awk -F'\t' -v t="$caption" '$1 == t { print; exit }')"
     threads() { ls /proc/"$1"/task | wc -l; }
     xvfb_pid=$COMPOSITOR_PID  # measure() reads the display server's CPU from xvfb_pid
-    read -r ps xs fs ws rs < <(measure)
+    read -r ps xs fs ws rs _ < <(measure)
     ts=$(threads "$app_pid")
     read -r sx sy <<<"$start_xy"
     swaymsg -q seat - cursor set $((wx + sx)) $((wy + sy))
     swaymsg -q seat - cursor press button1
     swaymsg -q seat - cursor release button1
     sleep "$settle"
-    read -r pr xr fr wr rr < <(measure)
+    read -r pr xr fr wr rr _ < <(measure)
     tr_=$(threads "$app_pid")
     stop
     xvfb_pid=""

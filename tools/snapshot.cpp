@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "app/CommandLine.h"
+#include "files/LineWriter.h"
 #include "platform/gdi/png.h"
 #include "tools/support/command_line.h"
 #include "tools/support/headless_run.h"
@@ -19,29 +21,22 @@ int main(int argc, char** argv) {
                                                          [](const char*, const char*, std::string*) { return false; });
     if (!problem.empty())
         return tooling::CommandLineError(argv[0], problem);
-    if (help) {
-        std::printf("usage: %s --preset none|reset|stress [--scroll ACC,AIR,VS,ALT] [--ticks N] [--scale N]\n"
-                    "          [--values AIR,ALT,VS[,ACC] | --replay FILE] --out FILE\n"
-                    "Renders the program's window in memory and writes it as a PNG.\n"
-                    "%s"
-                    "  --out      the PNG file to write\n"
-                    "  --help     print this help and exit\n",
-                    argv[0], tooling::kRunOptionsUsage);
-        return 0;
-    }
-    bool written = false;
+    if (help)
+        return PrintToStdout(argv[0], std::string("usage: ") + argv[0] +
+                                          " --preset none|reset|stress [--scroll ACC,AIR,VS,ALT] [--ticks N] [--scale N]\n"
+                                          "          [--values AIR,ALT,VS[,ACC] | --replay FILE] --out FILE\n"
+                                          "Renders the program's window in memory and writes it as a PNG.\n" +
+                                          tooling::kRunOptionsUsage +
+                                          "  --out      the PNG file to write\n"
+                                          "  --help     print this help and exit\n");
+    files::IgnoreFileSizeSignal();  // a file-size limit fails the write, which is reported
+    std::string why;
     {
         tooling::HeadlessRun run(setup);
-        if (!run.Started()) {
-            const std::string why = run.Problem().empty() ? "the main window could not be created" : run.Problem();
-            std::fprintf(stderr, "%s: %s\n", argv[0], why.c_str());
-            return 1;
-        }
-        written = WritePng(run.Picture(), out.c_str());
+        if (!run.Started())
+            return tooling::ToolFailure(argv[0], run.Problem().empty() ? "the main window could not be created" : run.Problem());
+        if (WritePng(run.Picture(), out.c_str(), &why))
+            return 0;
     }
-    if (!written) {
-        std::fprintf(stderr, "%s: cannot write %s\n", argv[0], out.c_str());
-        return 1;
-    }
-    return 0;
+    return tooling::ToolFailure(argv[0], "cannot write " + out + ": " + why);
 }

@@ -51,8 +51,8 @@ void MaskEndSignals(int how) {
 int main(int argc, char** argv) {
     const CommandLine line = ParseCommandLine(argc, argv);
     switch (line.action) {
-        case CommandLine::Action::Help: std::fputs(UsageText(), stdout); return 0;
-        case CommandLine::Action::Version: std::fputs(VersionText().c_str(), stdout); return 0;
+        case CommandLine::Action::Help: return PrintToStdout("orvale", UsageText());
+        case CommandLine::Action::Version: return PrintToStdout("orvale", VersionText());
         case CommandLine::Action::Fail: std::fprintf(stderr, "%s\n", line.error.c_str()); return kExitUsage;
         case CommandLine::Action::Run: break;
     }

@@ -7,10 +7,12 @@
 
 #include <vector>
 
-bool WritePng(const Surface& surface, const char* path) {
-    if (!path || surface.width <= 0 || surface.height <= 0) return false;
-    if (!surface.external && surface.pixels.size() < size_t(surface.width) * size_t(surface.height))
+bool WritePng(const Surface& surface, const char* path, std::string* problem) {
+    const bool whole = surface.external || surface.pixels.size() >= size_t(surface.width) * size_t(surface.height);
+    if (!path || surface.width <= 0 || surface.height <= 0 || !whole) {
+        if (problem) *problem = "no picture to write";
         return false;
+    }
     const size_t rowBytes = size_t(surface.width) * 3;
     std::vector<png_byte> rgb(rowBytes * size_t(surface.height));
     png_byte* out = rgb.data();
@@ -34,5 +36,6 @@ bool WritePng(const Surface& surface, const char* path) {
     ok = ok && png_image_write_to_memory(&image, encoded.data(), &size, 0, rgb.data(), png_int_32(rowBytes),
                                          nullptr) != 0;
     png_image_free(&image);
-    return ok && ReplaceFileContents(path, encoded.data(), size);
+    if (!ok && problem) *problem = "cannot encode the picture";
+    return ok && ReplaceFileContents(path, encoded.data(), size, problem);
 }

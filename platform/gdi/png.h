@@ -2,4 +2,7 @@
 // Writes a surface as a compressed 8-bit RGB PNG.
 #include "platform/gdi.h"
 
-bool WritePng(const Surface& surface, const char* path);
+#include <string>
+
+// `problem` (may be null) says why it failed.
+bool WritePng(const Surface& surface, const char* path, std::string* problem = nullptr);

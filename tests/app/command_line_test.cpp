@@ -192,6 +192,46 @@ TEST(CommandLineText, ManualPageDescribesExactlyTheOptionsOfHelp) {
     EXPECT_NE(page.str().find(".B GDK_SCALE"), std::string::npos);
 }
 
+// What a section of the page says: from its .SH line to the next.
+std::string ManPageSection(const std::string& page, const std::string& name) {
+    const size_t start = page.find(".SH " + name + "\n");
+    if (start == std::string::npos) return {};
+    return page.substr(start, page.find("\n.SH ", start + 1) - start);
+}
+
+TEST(CommandLineText, ManualPageNamesWhatTheProgramReadsAndLeaves) {
+    std::ifstream file(ORVALE_MAN_PAGE);
+    ASSERT_TRUE(file) << ORVALE_MAN_PAGE;
+    std::stringstream page;
+    page << file.rdbuf();
+    const struct {
+        const char* section;
+        const char* text;
+    } told[] = {
+        {"ENVIRONMENT", ".B WAYLAND_DISPLAY\n"},
+        {"ENVIRONMENT", ".B SDL_VIDEODRIVER\n"},
+        {"ENVIRONMENT", ".B DISPLAY\n"},
+        {"DESCRIPTION", "on Wayland at the first output's scale"},
+        {"FILES", ".I /usr/share/orvale/flightgear/orvale.xml\n"},
+        {"FILES", ".I /usr/share/doc/orvale/GUIDE.md\n"},
+        {"EXIT STATUS", ".B \\-\\-record\nor the experiment's log could not be written"},
+    };
+    for (const auto& t : told) {
+        EXPECT_NE(ManPageSection(page.str(), t.section).find(t.text), std::string::npos) << t.section << ": " << t.text;
+    }
+    EXPECT_NE(std::string(UsageText()).find("the whole scale of a Wayland output"), std::string::npos)
+        << "--help leaves out the Wayland default scale";
+}
+
+// The README shows --help as the program prints it.
+TEST(CommandLineText, ReadmeShowsTheHelpOfThisProgram) {
+    std::ifstream file(ORVALE_README);
+    ASSERT_TRUE(file) << ORVALE_README;
+    std::stringstream readme;
+    readme << file.rdbuf();
+    EXPECT_NE(readme.str().find(UsageText()), std::string::npos) << "the README's copy of --help is stale";
+}
+
 // A person who has only the keyboard learns from either how to start the clock.
 TEST(CommandLineText, HelpAndManualPageNameTheKeyboardsKeys) {
     std::ifstream file(ORVALE_MAN_PAGE);
@@ -201,7 +241,7 @@ TEST(CommandLineText, HelpAndManualPageNameTheKeyboardsKeys) {
     const size_t section = page.str().find(".SH KEYS");
     ASSERT_NE(section, std::string::npos);
     const std::string keys = page.str().substr(section);
-    for (const char* key : {"Tab", "Shift+Tab", "Space", "Enter", "Alt+S", "Alt+R", "Alt+T"}) {
+    for (const char* key : {"Tab", "Shift+Tab", "Space", "Enter", "Alt+S", "Alt+R", "Alt+T", "F1", "Ctrl+Q"}) {
         EXPECT_NE(std::string(UsageText()).find(key), std::string::npos) << "--help: " << key;
         EXPECT_NE(keys.find(key), std::string::npos) << "man page: " << key;
     }

@@ -11,13 +11,16 @@ trap 'rm -rf "$out"' EXIT
 failures=0
 
 # row EXIT STREAM FIRST-LINE-PREFIX COMMAND...
+# (with to=FILE before it, the command's stdout goes to FILE)
 # STREAM stdout or stderr: the first line, and nothing on the other stream (a message on
 # stderr is exactly one line). "display": without a display, libraries may speak first; one
 # line of stderr must be the program's own.
 row() {
     want_rc=$1 stream=$2 prefix=$3 label="$(basename "$4")"
     shift 3
-    env -u DISPLAY -u WAYLAND_DISPLAY "$@" >"$out/stdout" 2>"$out/stderr" </dev/null
+    dest=${to:-$out/stdout} to=""  # sh keeps an assignment made before a function call
+    : >"$out/stdout"
+    env -u DISPLAY -u WAYLAND_DISPLAY "$@" >"$dest" 2>"$out/stderr" </dev/null
     rc=$?
     shift
     label="$label $*"
@@ -62,6 +65,23 @@ row 1 display 'orvale: cannot open a window'            "$orvale" --scale 2
 row 1 display 'orvale: cannot open a window'            "$orvale"
 row 0 stdout 'usage: '                                  "$snapshot" --help
 row 2 stderr "$snapshot: bad scale '9'"                 "$snapshot" --preset none --scale 9 --out "$out/p.png"
+to=/dev/full row 1 stderr 'orvale: cannot write the standard output: No space left' "$orvale" --help
+to=/dev/full row 1 stderr 'orvale: cannot write the standard output: No space left' "$orvale" --version
+to=/dev/full row 1 stderr "$snapshot: cannot write the standard output: No space left" "$snapshot" --help
+# What came from outside is printed escaped, and a failed write says why.
+row 2 stderr "$snapshot: unknown preset 'a\\x1b[31mb'"   "$snapshot" --preset "$(printf 'a\033[31mb')" --out "$out/p.png"
+row 2 stderr "$snapshot: bad tick count '1\\n2'"        "$snapshot" --preset none --ticks "$(printf '1\n2')" --out "$out/p.png"
+row 1 stderr "$snapshot: cannot write $out/a\\x07/p.png: No such file or directory" \
+    "$snapshot" --preset none --out "$out/$(printf 'a\007')/p.png"
+row 1 stderr "$snapshot: cannot write $out: is a directory" "$snapshot" --preset none --out "$out"
+row 1 stderr "$snapshot: cannot write /dev/full: No space left on device" "$snapshot" --preset none --out /dev/full
+# A file-size limit fails the write as a full disk does: a message, the old file whole, no
+# temporary file left.
+echo old >"$out/limited.png"
+row 1 stderr "$snapshot: cannot write $out/limited.png: File too large" \
+    sh -c 'ulimit -f 8 && exec "$@"' sh "$snapshot" --preset none --out "$out/limited.png"
+[ "$(cat "$out/limited.png")" = old ] || { echo "FAIL: the limited write damaged the old file"; failures=$((failures + 1)); }
+ls "$out" | grep -q '^limited\.png\.' && { echo "FAIL: the limited write left a temporary file"; failures=$((failures + 1)); }
 row 2 stderr "send_close: 'abc' is not a window id"     "$send_close" abc
 row 2 stderr 'usage: send_close'                        "$send_close"
 : >"$out/taken.csv"

@@ -821,6 +821,32 @@ close_while_running() {  # [keys]: as close_and_expect_exit, with the clock runn
 scenario_close_running() { close_while_running; }
 # Alt+F4 on a control that has the focus (Start, just clicked) closes the window as well.
 scenario_close_alt_f4() { close_while_running alt+F4; }
+# Ctrl+Q, the desktop's key to quit, wherever the keyboard is.
+scenario_close_ctrl_q() { close_while_running ctrl+q; }
+
+# A viewer in place of the desktop's: xdg-open first on the program's PATH, which writes down
+# the file it was given and stays open, as a viewer does.
+recording_viewer() {
+    mkdir -p "$out/viewer"
+    rm -f "$out/viewer/asked"
+    printf '#!/bin/sh\nprintf "%%s" "$1" >"%s/viewer/asked.part" && mv "%s/viewer/asked.part" "%s/viewer/asked"\nexec sleep 5\n' \
+        "$out" "$out" "$out" >"$out/viewer/xdg-open"
+    chmod +x "$out/viewer/xdg-open"
+    program_env=(PATH="$out/viewer:$PATH")
+}
+
+# F1 hands the guide to the viewer, and the window goes on (no box, the clock still answers).
+scenario_guide_key() {
+    key F1
+    poll $((30 * slow)) test -e "$out/viewer/asked" || fail "F1 started no viewer"
+    local asked
+    asked=$(cat "$out/viewer/asked")
+    [ "$asked" = "$(cd "$here/../.." && pwd -P)/docs/GUIDE.md" ] || fail "F1 gave the viewer '$asked', not the checkout's guide"
+    shot before
+    click $start_xy
+    await differ before running $panel0 "the clock runs while the viewer is open"
+    log "ok: F1 gave $asked to the viewer; the window goes on"
+}
 
 # Both pictures reduced to the precision they share with the display: 5, 6 and 5 bits of
 # red, green and blue at depth 16, 8 bits otherwise (a depth-30 display holds more).
@@ -1305,9 +1331,10 @@ case $scenario in
         use_server
         need_server_tools
         "scenario_$scenario" ;;
-    startup|clock|presets|scroll|about|close|close_running|close_alt_f4|twin|two_places|lost_release|about_keyboard|accelerator_focus|fixed_window|modal_dialog)
+    startup|clock|presets|scroll|about|close|close_running|close_alt_f4|close_ctrl_q|guide_key|twin|two_places|lost_release|about_keyboard|accelerator_focus|fixed_window|modal_dialog)
         use_server
         need_server_tools
+        [ "$scenario" = guide_key ] && recording_viewer
         start_program
         "scenario_$scenario"
         if [ -n "$app_pid" ]; then

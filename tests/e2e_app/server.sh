@@ -42,12 +42,17 @@ need() {
 }
 
 stop() {
-    [ -f "$env_file" ] || return 0
     local pid
-    for pid in $(sed -n 's/^\(POINTER_PID\|WM_PID\|COMPOSITOR_PID\|XVFB_PID\)=//p' "$env_file"); do
-        kill -TERM "$pid" 2>/dev/null
-    done
-    rm -f "$env_file"
+    if [ -f "$env_file" ]; then
+        for pid in $(sed -n 's/^\(POINTER_PID\|WM_PID\|COMPOSITOR_PID\|XVFB_PID\)=//p' "$env_file"); do
+            kill -TERM "$pid" 2>/dev/null
+        done
+        rm -f "$env_file"
+    fi
+    if [ -f "$dir/run_dir" ]; then
+        rm -rf "$(cat "$dir/run_dir")"
+        rm -f "$dir/run_dir"
+    fi
 }
 
 # Xvfb detached, so that this test ends while the server lives on for the scenarios. A
@@ -89,19 +94,21 @@ start_x11() {
     echo "set-up $setup: Xvfb depth $depth on $display, window manager: $wm"
 }
 
-# The runtime folder of a compositor: private to the user it runs as.
-runtime_dir() {  # owner-uid
-    rm -rf "$dir/run"
-    mkdir -p "$dir/run"
-    chmod 700 "$dir/run"
-    [ "$1" = "$(id -u)" ] || chown "$1:$1" "$dir/run"
+# The runtime folder of a compositor, private to the user it runs as. It lies in /tmp, not
+# under DIR: the checkout may be in a folder that only its owner may enter (a home folder),
+# and sway, run as nobody when we are root, must reach its folder and its configuration.
+runtime_dir() {  # owner-uid -> run (the folder; also written to DIR/run_dir for stop)
+    run=$(mktemp -d "${TMPDIR:-/tmp}/orvale-e2e-$setup.XXXXXX") || fail "cannot make a runtime folder"
+    echo "$run" >"$dir/run_dir"
+    chmod 700 "$run"
+    [ "$1" = "$(id -u)" ] || chown "$1:$1" "$run"
 }
 
 await_socket() {  # pid log -> socket (the compositor's WAYLAND_DISPLAY)
     local i
     socket=
     for i in $(seq 150); do
-        socket=$(find "$dir/run" -maxdepth 1 -type s -name 'wayland-*' -printf '%f\n' 2>/dev/null | head -n 1)
+        socket=$(find "$run" -maxdepth 1 -type s -name 'wayland-*' -printf '%f\n' 2>/dev/null | head -n 1)
         [ -n "$socket" ] && return 0
         kill -0 "$1" 2>/dev/null || fail "the compositor did not start: $(tail -n 3 "$2")"
         sleep 0.1
@@ -121,22 +128,22 @@ start_sway() {
     fi
     runtime_dir "$uid"
     # Large enough for the doubled window of the output-scale scenario.
-    printf 'xwayland disable\noutput HEADLESS-1 resolution 1600x1700\nfocus_follows_mouse no\n' >"$dir/sway.conf"
-    chmod 644 "$dir/sway.conf"
-    XDG_RUNTIME_DIR=$dir/run WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
-        setsid "${user[@]}" sway -c "$dir/sway.conf" </dev/null >"$dir/sway.log" 2>&1 &
+    printf 'xwayland disable\noutput HEADLESS-1 resolution 1600x1700\nfocus_follows_mouse no\n' >"$run/sway.conf"
+    chmod 644 "$run/sway.conf"
+    XDG_RUNTIME_DIR=$run WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
+        setsid "${user[@]}" sway -c "$run/sway.conf" </dev/null >"$dir/sway.log" 2>&1 &
     pid=$!
     started+=("$pid")
     await_socket "$pid" "$dir/sway.log"
     for i in $(seq 100); do
-        swaysock=$(find "$dir/run" -maxdepth 1 -type s -name 'sway-ipc.*' | head -n 1)
+        swaysock=$(find "$run" -maxdepth 1 -type s -name 'sway-ipc.*' | head -n 1)
         [ -n "$swaysock" ] && SWAYSOCK=$swaysock swaymsg -t get_version >/dev/null 2>&1 && break
         sleep 0.1
     done
     [ -n "$swaysock" ] || fail "sway opened no IPC socket"
     # A headless seat has no pointer and no keyboard: virtual ones stand in for them.
     : >"$dir/pointer.log"
-    XDG_RUNTIME_DIR=$dir/run WAYLAND_DISPLAY=$socket setsid /usr/bin/python3 "$here/virtual_input.py" \
+    XDG_RUNTIME_DIR=$run WAYLAND_DISPLAY=$socket setsid /usr/bin/python3 "$here/virtual_input.py" \
         </dev/null >"$dir/pointer.log" 2>&1 &
     pointer_pid=$!
     started+=("$pointer_pid")
@@ -147,21 +154,25 @@ start_sway() {
     done
     grep -q ready "$dir/pointer.log" || fail "the virtual input devices did not come up"
     printf 'SETUP=%s\nBACKEND=wayland\nDEPTH=24\nWM=sway\nXDG_RUNTIME_DIR=%s\nWAYLAND_DISPLAY=%s\nSWAYSOCK=%s\nCOMPOSITOR_PID=%s\nPOINTER_PID=%s\n' \
-        "$setup" "$dir/run" "$socket" "$swaysock" "$pid" "$pointer_pid" >"$env_file"
+        "$setup" "$run" "$socket" "$swaysock" "$pid" "$pointer_pid" >"$env_file"
     echo "set-up $setup: sway (headless) on $socket"
 }
 
 # weston's X11 back end shows its output as one X window; the pointer and the keyboard reach
-# it through that window, and so do screenshots.
+# it through that window, and so do screenshots. It follows the X pointer by its motion from
+# where the pointer entered the window: a pointer already inside when the window appears has
+# no entry, and weston's own pointer then lags the X pointer by wherever it started. So the
+# screen is larger than the output and the pointer waits outside it until the first move in.
 start_weston() {
     local pid i xwin
     need Xvfb weston weston-debug xdotool import compare convert /usr/bin/python3
-    start_xvfb 1024x900x24
+    start_xvfb 1100x1000x24
+    DISPLAY=$display xdotool mousemove 1090 990 || fail "cannot move the X pointer out of weston's way"
     runtime_dir "$(id -u)"
     # No screen lock, windows shown at once (no fading in while the scenario looks), and no
     # on-screen keyboard between the keys and the program.
     printf '[core]\nidle-time=0\n[shell]\npanel-position=none\nlocking=false\nanimation=none\nclose-animation=none\nstartup-animation=none\nfocus-animation=none\n[input-method]\npath=\n' >"$dir/weston.ini"
-    DISPLAY=$display XDG_RUNTIME_DIR=$dir/run setsid weston --config="$dir/weston.ini" --debug --idle-time=0 \
+    DISPLAY=$display XDG_RUNTIME_DIR=$run setsid weston --config="$dir/weston.ini" --debug --idle-time=0 \
         --backend=x11-backend.so --use-pixman --width=1024 --height=900 --socket=wayland-e2e \
         </dev/null >"$dir/weston.log" 2>&1 &
     pid=$!
@@ -174,7 +185,7 @@ start_weston() {
     done
     [ -n "$xwin" ] || fail "weston shows no X window"
     printf 'SETUP=%s\nBACKEND=wayland\nDEPTH=24\nWM=weston\nDISPLAY=%s\nXDG_RUNTIME_DIR=%s\nWAYLAND_DISPLAY=%s\nWESTON_WINDOW=%s\nXVFB_PID=%s\nCOMPOSITOR_PID=%s\n' \
-        "$setup" "$display" "$dir/run" "$socket" "$xwin" "$xvfb_pid" "$pid" >"$env_file"
+        "$setup" "$display" "$run" "$socket" "$xwin" "$xvfb_pid" "$pid" >"$env_file"
     echo "set-up $setup: weston (X11 back end) on $socket inside Xvfb $display"
 }
 

@@ -23,7 +23,7 @@ TEST(ResourceTable, StringsMenuAndAccelerators) {
     const std::vector<ACCEL>& keys = t.accelerators.at(109);
     const struct {
         BYTE flags;
-        char key;
+        WORD key;
         int command;
     } expected[] = {
         {FALT, '?', 104},
@@ -31,6 +31,8 @@ TEST(ResourceTable, StringsMenuAndAccelerators) {
         {FVIRTKEY | FALT, 'S', 110},  // Start / Stop
         {FVIRTKEY | FALT, 'R', 111},  // Reset
         {FVIRTKEY | FALT, 'T', 112},  // Stress
+        {FVIRTKEY | FCONTROL, 'Q', 105},  // Exit
+        {FVIRTKEY, VK_F1, 113},  // the guide
     };
     ASSERT_EQ(keys.size(), std::size(expected));
     for (size_t i = 0; i < keys.size(); ++i) {

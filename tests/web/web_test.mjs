@@ -1,8 +1,8 @@
 // The browser build in headless Chromium, used as a person uses it; pictures are compared
 // byte for byte with the snapshot tool's.
 //   node web_test.mjs SCENARIO --site DIR --snapshot PROGRAM --modules DIR --out DIR
-// Scenarios: startup, comparable_<none|reset|stress>_<ticks>, start_stop, scroll_arrow, wheel,
-// drag_outside, about_keys, about_drag_close, clock_rate, held_page, bad_query, file_url,
+// Scenarios: startup, comparable_<none|reset|stress>_<ticks>, ticks_alone, start_stop, scroll_arrow, wheel,
+// drag_outside, about_keys, guide_key, about_drag_close, clock_rate, held_page, bad_query, file_url,
 // narrow_page, screen_reader, tab_keys, site_files; a suffix _x<N> runs one on a screen of N
 // device pixels per CSS pixel.
 import { execFileSync } from 'node:child_process';
@@ -197,6 +197,13 @@ const scenarios = {
     return view;
   },
 
+  // Ticks with the clock stopped, as the snapshot tool runs them: the start-up picture.
+  async ticks_alone() {
+    const view = await openPage('?ticks=5');
+    expectSame(await canvasPicture(view.page), snapshotPicture('none', 5), `ticks_alone_x${deviceScale}`);
+    return view;
+  },
+
   async start_stop() {
     const view = await openPage();
     const page = view.page;
@@ -248,10 +255,28 @@ const scenarios = {
     await openAbout(view, startup);
     await view.page.keyboard.press('Escape');
     await waitForCanvas(view.page, (p) => differences(p, startup).count === 0, 'Escape to close the About box');
+    // That Escape was the box's: a Tab now moves the focus to the program's next control.
+    await view.page.keyboard.press('Tab');
+    const focused = await view.page.evaluate(() => document.activeElement.tagName);
+    if (focused !== 'CANVAS') fail(`the Escape that closed About also let Tab leave the canvas (focus on ${focused})`);
+    const tabbed = await waitForCanvas(view.page, (p) => differences(p, startup).count > 0, 'Tab to move the focus');
     // The keyboard is the main window's again: Alt+? opens the box a second time.
-    await openAbout(view, startup);
+    await openAbout(view, tabbed);
     await view.page.keyboard.press('Escape');
-    await waitForCanvas(view.page, (p) => differences(p, startup).count === 0, 'Escape to close it again');
+    await waitForCanvas(view.page, (p) => differences(p, tabbed).count === 0, 'Escape to close it again');
+    return view;
+  },
+
+  // F1 opens the guide's page beside the program's, which keeps running.
+  async guide_key() {
+    const view = await openPage();
+    const opened = view.page.context().waitForEvent('page', { timeout: kWaitMs });
+    await view.page.keyboard.press('F1');
+    const guide = await opened.catch(() => fail('F1 opened no page'));
+    await guide.waitForLoadState();
+    if (!guide.url().endsWith('/guide.html')) fail(`F1 opened ${guide.url()}`);
+    if (await guide.locator('h1').textContent() !== 'Reading the tapes') fail('F1 opened a page that is not the guide');
+    await guide.close();
     return view;
   },
 
@@ -395,6 +420,9 @@ Object.assign(scenarios, {
     const text = await notice.textContent();
     if (!/must be served over HTTP/.test(text) || !/make web-serve/.test(text)) fail(`from a file the page says '${text}'`);
     if (await view.page.locator('canvas').isVisible()) fail('from a file the page still shows an empty canvas');
+    // Laid out as a paragraph, not a word a line.
+    const box = await notice.boundingBox();
+    if (box.width < 300 || box.height > 100) fail(`from a file the notice is ${box.width}x${box.height} CSS pixels`);
     return view;
   },
 

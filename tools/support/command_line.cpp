@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/CommandLine.h"
+
 namespace tooling {
 
 namespace {
@@ -189,8 +191,14 @@ std::string ParseRunCommand(int argc, char** argv, RunSetup* setup, std::string*
 }
 
 int CommandLineError(const char* program, const std::string& problem) {
-    std::fprintf(stderr, "%s: %s; try '%s --help'\n", program, problem.c_str(), program);
+    const std::string name = program;
+    std::fprintf(stderr, "%s\n", Printable(name + ": " + problem + "; try '" + name + " --help'").c_str());
     return 2;
+}
+
+int ToolFailure(const char* program, const std::string& problem) {
+    std::fprintf(stderr, "%s\n", Printable(std::string(program) + ": " + problem).c_str());
+    return 1;
 }
 
 }  // namespace tooling

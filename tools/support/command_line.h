@@ -36,5 +36,8 @@ std::string ParseRunCommand(int argc, char** argv, RunSetup* setup, std::string*
                             const OptionHandler& more, const std::vector<std::string>& moreNames = {});
 // What a tool says about a wrong command line: one line on stderr, exit code 2.
 int CommandLineError(const char* program, const std::string& problem);
+// What a tool says when it fails: "PROGRAM: PROBLEM" on stderr as one line, control
+// characters escaped as the program escapes them; exit code 1.
+int ToolFailure(const char* program, const std::string& problem);
 
 }  // namespace tooling

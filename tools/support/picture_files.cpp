@@ -125,8 +125,8 @@ bool WebpAnimationWriter::Finish(const char* path) {
     if (!WebPAnimEncoderAdd(encoder_.get(), nullptr, timestampMs_, nullptr) ||
         !WebPAnimEncoderAssemble(encoder_.get(), &data))
         problem_ = std::string("cannot assemble the animation: ") + WebPAnimEncoderGetError(encoder_.get());
-    else if (!ReplaceFileContents(path, data.bytes, data.size))
-        problem_ = std::string("cannot write ") + path;
+    else if (std::string why; !ReplaceFileContents(path, data.bytes, data.size, &why))
+        problem_ = std::string("cannot write ") + path + ": " + why;
     WebPDataClear(&data);
     return problem_.empty();
 }

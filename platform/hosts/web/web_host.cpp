@@ -29,6 +29,7 @@ void orvale_web_put(const uint32_t* rgba, int x, int y, int width, int height);
 void orvale_web_presented();
 void orvale_web_notice(const char* text);
 void orvale_web_announce(const char* text);
+void orvale_web_dialog_shown(int shown);  // whether a window other than the main one is up
 }
 
 namespace win {
@@ -99,6 +100,12 @@ public:
                 --ticksLeft_;
                 return true;
             }
+            // No timer is due (a stopped clock): the ticks asked for would never come, and the
+            // picture is already the one they would have left.
+            if (ticksLeft_ > 0) {
+                ticksLeft_ = 0;
+                return true;
+            }
             orvale_web_wait(-1);
             return true;
         }
@@ -149,6 +156,7 @@ public:
             Repaint(handle);
         }
         MarkAllDirty(w);
+        TellPageOfDialogs();
     }
 
     void WindowMoved(HWND handle) override {
@@ -180,9 +188,20 @@ public:
         if (press_ == handle) press_ = HWND();
         if (drag_ == handle) drag_ = HWND();
         if (closePressed_ == handle) closePressed_ = HWND();
+        TellPageOfDialogs();
     }
 
 private:
+    // The page's Escape-then-Tab leaves the canvas only when no dialog takes the Escape.
+    void TellPageOfDialogs() {
+        bool shown = false;
+        for (HWND top : Sys().topLevels) {
+            const Window* w = Find(top);
+            shown = shown || (top != main_ && w && w->Visible() && !w->destroying);
+        }
+        orvale_web_dialog_shown(shown ? 1 : 0);
+    }
+
     struct Chrome {
         Surface pixels;  // the outer rectangle: frame and title bar
         RECT lastOuter;  // in logical canvas coordinates, where it was last composited

@@ -9,6 +9,7 @@ mergeInto(LibraryManager.library, {
     timer: 0,
     wheelRest: 0,   // wheel travel not yet worth a notch
     escaped: false, // the last key was Escape: a Tab now leaves the canvas
+    dialogShown: false, // an Escape then closes the dialog and does not leave the canvas
 
     push: function(event) {
       orvaleWeb.queue.push(event);
@@ -53,6 +54,11 @@ mergeInto(LibraryManager.library, {
     // F2 is the page's: it asks the program for the values the live region says.
     readsValues: function(e) {
       return e.key === 'F2' && !e.shiftKey && !e.ctrlKey && !e.altKey;
+    },
+
+    // F1 opens the guide's page beside the program's.
+    opensGuide: function(e) {
+      return e.key === 'F1' && !e.shiftKey && !e.ctrlKey && !e.altKey;
     },
 
     readValues: function() {
@@ -109,9 +115,14 @@ mergeInto(LibraryManager.library, {
           orvaleWeb.escaped = false;
           return;
         }
-        if (!orvaleWeb.modifierOnly(e)) orvaleWeb.escaped = e.key === 'Escape';
+        if (!orvaleWeb.modifierOnly(e)) orvaleWeb.escaped = e.key === 'Escape' && !orvaleWeb.dialogShown;
         if (orvaleWeb.readsValues(e)) {
           orvaleWeb.readValues();
+          e.preventDefault();
+          return;
+        }
+        if (orvaleWeb.opensGuide(e)) {
+          window.open('guide.html', '_blank');
           e.preventDefault();
           return;
         }
@@ -120,7 +131,7 @@ mergeInto(LibraryManager.library, {
         if (!e.ctrlKey) e.preventDefault();
       });
       canvas.addEventListener('keyup', function(e) {
-        if (orvaleWeb.readsValues(e)) return;
+        if (orvaleWeb.readsValues(e) || orvaleWeb.opensGuide(e)) return;
         orvaleWeb.push([6, 0, 0, e.keyCode, orvaleWeb.modifiers(e), 0]);
         if (!e.ctrlKey) e.preventDefault();
       });
@@ -163,6 +174,11 @@ mergeInto(LibraryManager.library, {
   orvale_web_announce__deps: ['$orvaleWeb'],
   orvale_web_announce: function(text) {
     orvaleWeb.announce(UTF8ToString(text));
+  },
+
+  orvale_web_dialog_shown__deps: ['$orvaleWeb'],
+  orvale_web_dialog_shown: function(shown) {
+    orvaleWeb.dialogShown = shown !== 0;
   },
 
   orvale_web_title: function(text) {
