@@ -148,8 +148,14 @@ async function twentyPages(host, udpPort) {
       fail(`the first message says ${JSON.stringify(h)}`);
     }
   }
-  pages[0].ws.send('127.0.0.1:9 send me everything');
-  pages[1].ws.send(Buffer.from('DATA*'));
+  // Pages asking the server to send somewhere: a socket there hears nothing.
+  const elsewhere = dgram.createSocket('udp4');
+  let heard = 0;
+  elsewhere.on('message', () => { ++heard; });
+  await new Promise((resolve) => elsewhere.bind(0, '127.0.0.1', resolve));
+  const there = `127.0.0.1:${elsewhere.address().port}`;
+  pages[0].ws.send(JSON.stringify({ protocol: 'flightgear', address: there, forward: there }));
+  pages[1].ws.send(Buffer.from(`DATA*${there}`));
   const talker = await openPage(host);
   talker.ws.send(Buffer.alloc(64 << 10));
   const kCount = 2000;
@@ -163,6 +169,8 @@ async function twentyPages(host, udpPort) {
     });
   });
   if (talker.closed !== 1009) fail(`a page sending 64 KiB was not closed as too big (${talker.closed})`);
+  elsewhere.close();
+  if (heard !== 0) fail(`the server sent ${heard} datagrams where a page asked`);
   return pages;
 }
 
