@@ -3,8 +3,8 @@
 // (app/main/web_options.h): that preset is pressed as the snapshot tool does and N clock ticks
 // run at once on a virtual clock that then stands still. A query that cannot be used is said
 // on the page, and the start-up state is shown instead. ?live follows the server's live flight
-// (app/main/web_live.h). ?experiment (with seed, trials,
-// participant, exposure) runs a reading-experiment session, whose log the page offers to save.
+// (app/main/web_live.h). ?experiment (with seed, trials, participant, exposure) runs a
+// reading-experiment session, whose log the page offers to save.
 #include <emscripten.h>
 
 #include <cmath>
