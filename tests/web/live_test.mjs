@@ -1,8 +1,10 @@
 // A live flight in the page, as a person follows one: tools/web_serve.mjs started with a source,
 // pages opened with ?live in headless Chromium.
 //   node live_test.mjs SCENARIO --site DIR --snapshot PROGRAM --modules DIR --out DIR [--flightgear DIR]
+//                      [--program ORVALE]
 // Scenarios: no_source (a server without one says so), pages (20 pages follow one source, each
-// given and judging every datagram, flagging a quantity on its own), xplane (its packets, on
+// given and judging every datagram as the desktop program does, flagging a quantity on its
+// own), xplane (its packets, on
 // every address, the instruments' values), flightgear (the real FlightGear, ufo without a flight
 // model at fixed values: the canvas equals the snapshot tool's picture of those values, the
 // flags show after FlightGear stops and after the server stops, and clear when either comes
@@ -20,7 +22,7 @@ import { decodePng } from './png.mjs';
 const { positionals, values: options } = parseArgs({
   allowPositionals: true,
   options: { site: { type: 'string' }, snapshot: { type: 'string' }, modules: { type: 'string' },
-             out: { type: 'string' }, flightgear: { type: 'string' } },
+             out: { type: 'string' }, flightgear: { type: 'string' }, program: { type: 'string' } },
 });
 const scenario = positionals[0];
 const tool = fileURLToPath(new URL('../../tools/web_serve.mjs', import.meta.url));
@@ -148,10 +150,11 @@ const scenarios = {
   },
 
   // Twenty pages follow one source: each is given every datagram, and each page's program
-  // drops the same malformed lines and datagrams.
+  // drops the same malformed lines and datagrams as the desktop program given the same.
   async pages() {
     const udpPort = await freeUdpPort();
     const { port } = await startServer([`--flightgear=${udpPort}`]);
+    const desktop = await startDesktop();
     const views = [];
     for (let i = 0; i < 20; ++i) views.push(await openLivePage(port));
     const received = () => Promise.all(views.map((v) => v.page.evaluate(() => Module._orvale_live_received())));
@@ -170,16 +173,18 @@ const scenarios = {
       ['1.20,122,5002,-500,0,0,0,1e9\n', 1],
     ];
     const socket = dgram.createSocket('udp4');
+    const sendBoth = (d) => Promise.all([udpPort, desktop.port].map((to) =>
+      new Promise((resolve) => socket.send(d, to, '127.0.0.1', resolve))));
     const kRounds = 30;
     for (let round = 0; round < kRounds; ++round) {
-      for (const [d] of kDatagrams) await new Promise((resolve) => socket.send(Buffer.from(d), udpPort, '127.0.0.1', resolve));
+      for (const [d] of kDatagrams) await sendBoth(Buffer.from(d));
       await sleep(20);
     }
     // Then two seconds of lines whose airspeed alone is garbled: each page flags the airspeed
     // alone, and counts each line as malformed.
     const kGarbled = 40;
     for (let i = 0; i < kGarbled; ++i) {
-      await new Promise((resolve) => socket.send(Buffer.from(`${2 + i * 0.05},12x,5000,-500,0,0,0\n`), udpPort, '127.0.0.1', resolve));
+      await sendBoth(Buffer.from(`${2 + i * 0.05},12x,5000,-500,0,0,0\n`));
       await sleep(50);
     }
     socket.close();
@@ -194,6 +199,8 @@ const scenarios = {
     const counts = await Promise.all(views.map((v) => v.page.evaluate(() => Module._orvale_live_malformed())));
     if (!counts.every((n) => n === malformed)) fail(`the pages dropped ${counts.join(', ')} as malformed, not ${malformed} each`);
     if (!(await received()).every((n) => n === total)) fail(`the pages were given ${await received()} datagrams, not ${total}`);
+    const desktopCount = await desktop.malformed();
+    if (desktopCount !== malformed) fail(`the desktop program dropped ${desktopCount} as malformed, the pages ${malformed}`);
     return views.flatMap((v) => v.errors);
   },
 
@@ -289,6 +296,35 @@ const scenarios = {
     return errors;
   },
 };
+
+// The desktop program following FlightGear on a port of its own, under an X server of its own;
+// `malformed()` ends it as a person's SIGTERM does and reads the count it says.
+async function startDesktop() {
+  const display = await startXvfb();
+  const port = await freeUdpPort();
+  const program = spawn(options.program, [`--flightgear=${port}`], { env: { ...process.env, DISPLAY: display },
+                                                                    stdio: ['ignore', 'ignore', 'pipe'] });
+  processes.push(program);
+  let stderr = '';
+  program.stderr.on('data', (chunk) => { stderr += chunk; });
+  const exited = new Promise((resolve) => program.once('exit', resolve));
+  // It receives once its port is taken.
+  await until('the desktop program to receive', () => new Promise((resolve) => {
+    if (program.exitCode !== null) fail(`the desktop program ended: ${stderr}`);
+    const probe = dgram.createSocket('udp4');
+    probe.once('error', () => { probe.close(); resolve(true); });
+    probe.bind(port, '127.0.0.1', () => probe.close(() => resolve(false)));
+  }), 15000);
+  return {
+    port,
+    malformed: async () => {
+      program.kill('SIGTERM');
+      await exited;
+      const said = /^orvale: (\d+) malformed lines or packets from FlightGear, /m.exec(stderr);
+      return said ? Number(said[1]) : 0;
+    },
+  };
+}
 
 // A private X server for fgfs's window; resolves to its display.
 function startXvfb() {
