@@ -92,7 +92,7 @@ help:
 	@echo "make install   install under PREFIX (default /usr/local), honouring DESTDIR"
 	@echo "make package   build/orvale_<version>_amd64.deb"
 	@echo "make web       the browser build: build-web/index.html, orvale.js, orvale.wasm"
-	@echo "make web-serve serve build-web/ on WEB_HOST (127.0.0.1) port WEB_PORT (8080)"
+	@echo "make web-serve serve build-web/ on WEB_HOST (127.0.0.1) port WEB_PORT (8080); WEB_SOURCE=\"--flightgear=5500\" relays a live flight"
 	@echo "make web-perf  the page's main-thread time and the native program's CPU, clock running"
 	@echo "make clean     remove the build folders"
 
@@ -102,10 +102,14 @@ web: build
 	cmake --preset web
 	cmake --build --preset web
 
+# WEB_SOURCE takes the program's source options (--flightgear[=PORT] or --xplane[=PORT],
+# --listen ADDRESS, --instruments): pages opened with ?live follow that flight.
 WEB_HOST ?= 127.0.0.1
 WEB_PORT ?= 8080
+WEB_SOURCE ?=
 web-serve: web
-	node tools/web_serve.mjs build-web --host $(WEB_HOST) --port $(WEB_PORT)
+	@scripts/setup.sh web
+	node tools/web_serve.mjs build-web --host $(WEB_HOST) --port $(WEB_PORT) $(WEB_SOURCE)
 
 # Main-thread busy time of the page with the clock running, beside the native program's CPU.
 web-perf: configure-tests web

@@ -2,6 +2,7 @@
 # Installs the Debian packages one purpose needs:
 #   setup.sh run      building and running the program (the default)
 #   setup.sh package  that, and building the Debian package
+#   setup.sh web      that the site's server (make web-serve) needs to relay a live flight
 #   setup.sh report   the experiment's report (tools/experiment_report.py): Python and its libraries
 #   setup.sh test     everything the tests need (a superset of the others)
 # As root it installs what is missing; any other user is told the exact command.
@@ -22,6 +23,11 @@ wayland-protocols
 libxkbcommon-dev
 libdecor-0-dev
 fonts-liberation2
+"
+
+web_packages="
+nodejs
+node-ws
 "
 
 package_packages="
@@ -69,6 +75,7 @@ python3-numpy
 python3-dbus
 dbus-daemon
 libglib2.0-bin
+node-ws
 "
 # Installed without what they recommend: GNOME's compositor would bring the whole desktop
 # (its display manager, settings, mail and calendar services) that the tests never start.
@@ -79,9 +86,10 @@ gnome-shell
 case "${1:-run}" in
     run) wanted=$run_packages ;;
     package) wanted="$run_packages $package_packages" ;;
+    web) wanted=$web_packages ;;
     report) wanted=$report_packages ;;
     test) wanted="$run_packages $package_packages $report_packages $test_packages" alone=$test_packages_alone ;;
-    *) echo "usage: $0 [run|package|report|test]" >&2; exit 2 ;;
+    *) echo "usage: $0 [run|package|web|report|test]" >&2; exit 2 ;;
 esac
 # npm comes with some Node.js builds (which conflict with Debian's npm) and is its own package otherwise.
 if [ "${1:-run}" = test ] && ! command -v npm >/dev/null 2>&1; then

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "sources/DatagramQueue.h"
 #include "sources/Derivation.h"
 #include "sources/FlightFeed.h"
 #include "sources/Protocols.h"
@@ -313,6 +314,10 @@ std::unique_ptr<FlightFeed> OpenReplay(const std::string& name, std::string_view
     return std::make_unique<ReplayFeed>(name, std::move(samples), malformed);
 }
 
+std::unique_ptr<FlightFeed> OpenLiveFeed(std::unique_ptr<Receiver> receiver, Protocol protocol, Reading reading) {
+    return std::make_unique<LiveFeed>(std::move(receiver), protocol, reading);
+}
+
 std::unique_ptr<FlightFeed> OpenFeed(const FeedOptions& options, std::string* error) {
     switch (options.kind) {
     case FeedOptions::Kind::None: return nullptr;
@@ -328,7 +333,7 @@ std::unique_ptr<FlightFeed> OpenFeed(const FeedOptions& options, std::string* er
         std::unique_ptr<Receiver> receiver = OpenUdpReceiver(options.listen, options.port, error);
         if (!receiver)
             return nullptr;
-        return std::make_unique<LiveFeed>(std::move(receiver), protocol, options.reading);
+        return OpenLiveFeed(std::move(receiver), protocol, options.reading);
     }
     }
     return nullptr;

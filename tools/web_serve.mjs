@@ -1,13 +1,17 @@
 // Serves the browser build's site and prints its address:
-//   node tools/web_serve.mjs SITE_DIR [--host HOST] [--port PORT]
+//   node tools/web_serve.mjs SITE_DIR [--host HOST] [--port PORT] [SOURCE OPTIONS]
 // HOST is 127.0.0.1 unless given (0.0.0.0 shows the page to the local network); PORT 0 or none
 // takes a free one. Only the site's own files are served, so nothing else of the build folder
-// is exposed; GET and HEAD are answered.
+// is exposed; GET and HEAD are answered. The source options are the program's (--flightgear[=PORT]
+// or --xplane[=PORT], --listen ADDRESS, --instruments): the pages opened with ?live follow that
+// source (tools/web_live.mjs).
 import http from 'node:http';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { parseArgs } from 'node:util';
+
+import { loadWebSocket, openLive, parseSourceOptions } from './web_live.mjs';
 
 const kHtml = 'text/html; charset=utf-8', kText = 'text/plain; charset=utf-8';
 const kFiles = {
@@ -40,6 +44,10 @@ export function serve(siteDir, port = 0, host = '127.0.0.1') {
       pathname = new URL(request.url, 'http://localhost').pathname;
     } catch {
       pathname = '';
+    }
+    if (pathname === '/live') {
+      response.writeHead(426, { Upgrade: 'websocket', Connection: 'Upgrade' }).end();
+      return;
     }
     const entry = siteFile(pathname);
     if (!entry) {
@@ -77,14 +85,17 @@ if (import.meta.url === `file://${process.argv[1]}`) {
     console.error(`web_serve: ${line}`);
     process.exit(1);
   };
+  const { source, rest, error } = parseSourceOptions(process.argv.slice(2));
+  if (error) fail(error);
   let parsed;
   try {
-    parsed = parseArgs({ allowPositionals: true,
+    parsed = parseArgs({ args: rest, allowPositionals: true,
                          options: { host: { type: 'string', default: '127.0.0.1' }, port: { type: 'string', default: '0' } } });
   } catch (error) {
     fail(error.message.replace(/\.?\s+(Did you|To specify)[\s\S]*$/, ''));  // without the hints that follow
   }
   const siteDir = parsed.positionals[0];
+  if (parsed.positionals.length > 1) fail(`unexpected argument '${parsed.positionals[1]}'`);
   const { host, port } = parsed.values;
   if (!siteDir || !fs.existsSync(path.join(siteDir, 'orvale.wasm'))) fail(`no site in '${siteDir ?? ''}' (run make web first)`);
   if (!/^\d{1,5}$/.test(port) || Number(port) > 65535) fail(`port '${port}' is not a number from 0 to 65535`);
@@ -94,5 +105,24 @@ if (import.meta.url === `file://${process.argv[1]}`) {
   } catch (error) {
     fail(`cannot listen on ${host} port ${port}: ${error.code ?? error.message}`);
   }
+  let live;
+  try {
+    live = await openLive(server, source, { ...(await loadWebSocket()), log: (line) => console.log(line) });
+  } catch (error) {
+    fail(error.message);
+  }
   for (const address of addresses(host, server.address().port)) console.log(`orvale in the browser: ${address}`);
+  if (live.describe) {
+    for (const address of addresses(host, server.address().port)) console.log(`live flight: ${address}?live`);
+    console.log(`live: ${live.describe}, relayed to every page that follows`);
+  }
+  // A person ends the server with Ctrl+C: what was relayed and dropped.
+  const stop = () => {
+    const { received, dropped } = live.counts();
+    if (live.describe) console.log(`live: ${received} datagrams received, ${dropped} dropped for pages that read too slowly`);
+    live.close();
+    process.exit(0);
+  };
+  process.on('SIGINT', stop);
+  process.on('SIGTERM', stop);
 }

@@ -2,9 +2,10 @@
 // runs WinMain. The page may ask for a picture that can be compared with the snapshot tool
 // (app/main/web_options.h): that preset is pressed as the snapshot tool does and N clock ticks
 // run at once on a virtual clock that then stands still. A query that cannot be used is said
-// on the page, and the start-up state is shown instead. ?experiment (with seed, trials,
-// participant, exposure) runs a reading-experiment session, whose log the page offers to save.
-// ?replay=NAME (with at=SECONDS) replays one of the site's samples from that moment.
+// on the page, and the start-up state is shown instead. ?live follows the server's live flight
+// (app/main/web_live.h). ?experiment (with seed, trials, participant, exposure) runs a
+// reading-experiment session, whose log the page offers to save. ?replay=NAME (with
+// at=SECONDS) replays one of the site's samples from that moment.
 #include <emscripten.h>
 
 #include <cmath>
@@ -21,6 +22,7 @@
 #include "app/ExperimentMode.h"
 #include "app/MainWindow.h"
 #include "app/WinMain.h"
+#include "app/main/web_live.h"
 #include "app/main/web_options.h"
 #include "platform/host.h"
 #include "platform/hosts/web/web_host.h"
@@ -203,6 +205,7 @@ int main(int argc, char** argv) {
     demoApp.onPresetLoaded = AnnouncePreset;
     HINSTANCE instance = GetModuleHandleA(nullptr);
     RegisterResourceTable(instance, &ProgramResources());
+    if (options.live) demoApp.feed = StartLiveFeed();
     if (!StartApplication(instance, SW_SHOWNORMAL)) {
         std::fprintf(stderr, "orvale: cannot create the main window\n");
         return 1;

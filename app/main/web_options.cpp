@@ -8,7 +8,8 @@ const char kWebOptionsAccepted[] =
     "The address may ask for preset=none, reset or stress and ticks=0 to 1000000 "
     "(a still picture after that many clock ticks), or for experiment, with seed, trials, "
     "participant, participant-number, first-design, exposure and scores (a reading-experiment session), "
-    "or for replay=NAME, one of the site's samples, with at=SECONDS in it.";
+    "or for replay=NAME, one of the site's samples, with at=SECONDS in it, or for live (the flight "
+    "the server relays).";
 
 namespace {
 
@@ -128,6 +129,10 @@ bool ParseWebOptions(int argc, const char* const* argv, WebOptions* options, std
             if (!ParseSeconds(value, &options->at))
                 return Refuse(problem, "at " + Quoted(value) + " is not a number of seconds from 0", options);
             continue;
+        } else if (std::strcmp(key, "live") == 0) {
+            if (*value) return Refuse(problem, "live takes no value", options);
+            options->live = true;
+            continue;
         } else if (std::strcmp(key, "experiment") == 0) {
             experiment = true;
             continue;
@@ -150,11 +155,46 @@ bool ParseWebOptions(int argc, const char* const* argv, WebOptions* options, std
     if (atSeen && options->replay.empty()) return Refuse(problem, "at needs replay", options);
     if (!options->replay.empty() && (experiment || options->comparable))
         return Refuse(problem, "replay does not go with preset, ticks or experiment", options);
+    if (options->live && (experiment || options->comparable || !options->replay.empty()))
+        return Refuse(problem, "live goes with nothing else", options);
     if (experiment) {
         options->experimentArguments.push_back("--experiment");
         options->experimentArguments.insert(options->experimentArguments.end(), experimentValues.begin(),
                                             experimentValues.end());
     }
+    problem->clear();
+    return true;
+}
+
+bool ParseLiveSource(const char* protocol, const char* address, bool instruments, LiveSource* source,
+                     std::string* problem) {
+    *source = LiveSource{};
+    if (!protocol || !address) {
+        *problem = "the server named no source";
+        return false;
+    }
+    if (std::strcmp(protocol, "none") == 0) {
+        problem->clear();
+        return true;
+    }
+    if (std::strcmp(protocol, "flightgear") == 0) {
+        source->protocol = sources::Protocol::FlightGear;
+    } else if (std::strcmp(protocol, "xplane") == 0) {
+        source->protocol = sources::Protocol::XPlane;
+    } else {
+        *problem = "the server's source " + Quoted(protocol) + " is not flightgear or xplane";
+        return false;
+    }
+    const size_t length = std::strlen(address);
+    bool printable = length > 0 && length <= kMaxLiveAddress;
+    for (size_t i = 0; printable && i < length; ++i) printable = address[i] > 0x20 && address[i] < 0x7F;
+    if (!printable) {
+        *problem = "the server's address " + Quoted(address) + " is not an address";
+        return false;
+    }
+    source->any = true;
+    source->address = address;
+    source->instruments = instruments;
     problem->clear();
     return true;
 }

@@ -21,6 +21,7 @@
 #include "sources/Protocols.h"
 #include "sources/Receiver.h"
 #include "tests/sources/packets.h"
+#include "tests/sources/sender.h"
 #include "tests/support/app_fixture.h"
 
 namespace {
@@ -206,24 +207,7 @@ TEST(Replay, FilesThatCannotBePlayedSayWhy) {
     rmdir(dir.c_str());
 }
 
-// A sender on loopback to the port a feed bound.
-class Sender {
-public:
-    explicit Sender(const std::string& described) : fd_(socket(AF_INET, SOCK_DGRAM, 0)) {
-        to_.sin_family = AF_INET;
-        to_.sin_port = htons(uint16_t(std::stoi(described.substr(described.rfind(':') + 1))));
-        to_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    }
-    ~Sender() { close(fd_); }
-    void Send(const void* bytes, size_t size) {
-        ASSERT_EQ(sendto(fd_, bytes, size, 0, reinterpret_cast<const sockaddr*>(&to_), sizeof to_), ssize_t(size));
-    }
-    void Send(const std::string& text) { Send(text.data(), text.size()); }
-
-private:
-    int fd_;
-    sockaddr_in to_{};
-};
+using testpackets::Sender;
 
 std::unique_ptr<sources::FlightFeed> Live(FeedOptions::Kind kind, std::string* described) {
     FeedOptions options;

@@ -44,15 +44,21 @@ start_xvfb() {
     rm -f "$displayfile"
 }
 
-# fgfs in the background with the quiet options every run shares; sets FGFS_PID.
+# fgfs in place of the shell, with the quiet options every run shares (the page's tests run it so).
+exec_fgfs() {
+    local root=$1 home=$2
+    shift 2
+    mkdir -p "$home"
+    DBUS_FATAL_WARNINGS=0 FG_ROOT=$root FG_HOME=$home LIBGL_ALWAYS_SOFTWARE=1 exec "$FGFS" \
+        --fg-root="$root" --allow-nasal-read="$FG_DATA" --disable-terrasync --disable-sound --disable-ai-traffic \
+        --disable-real-weather-fetch --disable-splash-screen --geometry="${FG_GEOMETRY:-640x480}" "$@"
+}
+
+# fgfs in the background, in a session of its own; sets FGFS_PID.
 start_fgfs() {
     local root=$1 home=$2 log=$3
     shift 3
-    mkdir -p "$home"
-    DBUS_FATAL_WARNINGS=0 FG_ROOT=$root FG_HOME=$home LIBGL_ALWAYS_SOFTWARE=1 setsid "$FGFS" \
-        --fg-root="$root" --allow-nasal-read="$FG_DATA" --disable-terrasync --disable-sound --disable-ai-traffic \
-        --disable-real-weather-fetch --disable-splash-screen --geometry="${FG_GEOMETRY:-640x480}" "$@" \
-        </dev/null >"$log" 2>&1 &
+    setsid bash -c '. "$0"; exec_fgfs "$@"' "${BASH_SOURCE[0]}" "$root" "$home" "$@" </dev/null >"$log" 2>&1 &
     FGFS_PID=$!
 }
 

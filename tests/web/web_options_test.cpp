@@ -180,4 +180,86 @@ TEST(WebQueryExperiment, PassesItsKeysToTheProgram) {
     }
 }
 
+// ?live alone follows the server's source; it takes no value and goes with nothing else.
+TEST(WebQueryLive, FollowsTheServerAlone) {
+    struct LiveCase {
+        const char* name;
+        std::vector<std::string> pairs;
+        const char* problem;  // "" when accepted
+    };
+    const LiveCase cases[] = {
+        {"alone", {"--live", ""}, ""},
+        {"with_a_value", {"--live", "1"}, "live takes no value"},
+        {"with_a_picture", {"--live", "", "--preset", "reset"}, "live goes with nothing else"},
+        {"with_the_experiment", {"--experiment", "", "--live", ""}, "live goes with nothing else"},
+    };
+    for (const LiveCase& c : cases) {
+        WebOptions options;
+        std::string problem;
+        const bool accepted = *c.problem == '\0';
+        EXPECT_EQ(Parse(c.pairs, &options, &problem), accepted) << c.name;
+        EXPECT_EQ(problem, c.problem) << c.name;
+        EXPECT_EQ(options.live, accepted) << c.name;
+    }
+}
+
+// The server's word on its source: the two protocols, none, and anything else refused in one
+// printable line.
+TEST(LiveSourceFromServer, TakesTheTwoProtocolsOrNone) {
+    struct SourceCase {
+        const char* name;
+        const char* protocol;
+        const char* address;
+        bool any;
+        const char* problem;  // "" when accepted
+    };
+    const std::string longAddress(kMaxLiveAddress + 1, '1');
+    const SourceCase cases[] = {
+        {"flightgear", "flightgear", "0.0.0.0:5500", true, ""},
+        {"xplane", "xplane", "[::1]:49003", true, ""},
+        {"none", "none", "", false, ""},
+        {"unknown", "fsx", "1.2.3.4:5", false, "the server's source 'fsx' is not flightgear or xplane"},
+        {"case", "FlightGear", "1.2.3.4:5", false, "the server's source 'FlightGear' is not flightgear or xplane"},
+        {"empty_address", "flightgear", "", false, "the server's address '' is not an address"},
+        {"control_bytes", "xplane", "1.2\n3", false, "the server's address '1.2\\x0A3' is not an address"},
+        {"long_address", "xplane", longAddress.c_str(), false,
+         "the server's address '111111111111111111111111...' is not an address"},
+        {"null", nullptr, "x", false, "the server named no source"},
+    };
+    for (const SourceCase& c : cases) {
+        LiveSource source;
+        source.any = true;
+        std::string problem = "stale";
+        EXPECT_EQ(ParseLiveSource(c.protocol, c.address, true, &source, &problem), *c.problem == '\0') << c.name;
+        EXPECT_EQ(problem, c.problem) << c.name;
+        EXPECT_EQ(source.any, c.any) << c.name;
+        if (c.any) {
+            EXPECT_EQ(source.address, c.address) << c.name;
+        }
+    }
+    LiveSource source;
+    std::string problem;
+    // Any bytes the server might send: a defined answer, every refusal one short printable line.
+    std::mt19937 random(29);
+    for (int round = 0; round < 20000; ++round) {
+        std::string protocol = round % 3 ? std::string(round % 2 ? "xplane" : "flightgear") : "";
+        std::string address(random() % 100, ' ');
+        for (char& ch : address) ch = char(1 + random() % 255);
+        if (round % 3 == 0)
+            for (char& ch : protocol.append(random() % 12, ' ')) ch = char(1 + random() % 255);
+        if (ParseLiveSource(protocol.c_str(), address.c_str(), false, &source, &problem)) {
+            ASSERT_TRUE(problem.empty());
+            ASSERT_LE(source.address.size(), kMaxLiveAddress);
+        } else {
+            ASSERT_FALSE(problem.empty());
+            ASSERT_LT(problem.size(), 160u);
+            for (char ch : problem) ASSERT_TRUE(ch >= 0x20 && ch < 0x7F) << problem;
+            ASSERT_FALSE(source.any);
+        }
+    }
+    ASSERT_TRUE(ParseLiveSource("xplane", "[::1]:49003", true, &source, &problem));
+    EXPECT_EQ(source.protocol, sources::Protocol::XPlane);
+    EXPECT_TRUE(source.instruments);
+}
+
 }  // namespace

@@ -2,14 +2,14 @@
 # loader orvale.js, the module orvale.wasm, the guide and the licences (below). Nothing is
 # fetched: no Emscripten port is used.
 set(web_dir ${PROJECT_SOURCE_DIR}/platform/hosts/web)
-add_executable(orvale_web app/main/web_main.cpp app/main/web_options.cpp)
+add_executable(orvale_web app/main/web_main.cpp app/main/web_options.cpp app/main/web_live.cpp)
 target_link_libraries(orvale_web PRIVATE orvale_lib)
 set_target_properties(orvale_web PROPERTIES OUTPUT_NAME orvale SUFFIX .js
     LINK_DEPENDS ${web_dir}/web_host.js)
 target_link_options(orvale_web PRIVATE
     -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 "-sASYNCIFY_IMPORTS=['orvale_web_wait']"
     -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web -sEXIT_RUNTIME=0
-    "-sEXPORTED_FUNCTIONS=['_main','_orvale_airspeed','_orvale_acceleration','_orvale_web_read_values','_orvale_replay','_malloc','_free']"
+    "-sEXPORTED_FUNCTIONS=['_main','_orvale_airspeed','_orvale_acceleration','_orvale_web_read_values','_orvale_replay','_orvale_live_connection','_orvale_live_open','_orvale_live_datagram','_orvale_live_received','_orvale_live_malformed','_orvale_live_altitude','_malloc','_free']"
     "-sEXPORTED_RUNTIME_METHODS=['HEAPU8']"
     --js-library ${web_dir}/web_host.js)
 configure_file(${web_dir}/index.html ${CMAKE_BINARY_DIR}/index.html COPYONLY)
