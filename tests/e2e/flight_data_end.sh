@@ -18,22 +18,11 @@ cleanup() {
     rm -rf "$out"
 }
 trap cleanup EXIT
+. "$(dirname "$0")/../support/xvfb.sh"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-wait_for() {
-    i=0
-    while ! eval "$1" >/dev/null 2>&1; do
-        i=$((i + 1))
-        [ $i -gt 150 ] && return 1
-        sleep 0.1
-    done
-}
 
-Xvfb -displayfd 3 -screen 0 1024x900x24 -nolisten tcp -noreset 3>"$out/display" 2>"$out/xvfb.log" &
-xvfb_pid=$!
-wait_for "test -s '$out/display'" || { echo "FAIL: Xvfb did not start"; exit 1; }
-DISPLAY=":$(head -n1 "$out/display")"
-export DISPLAY
+start_xvfb "$out" || { echo "FAIL: Xvfb did not start"; exit 1; }
 unset SDL_VIDEODRIVER WAYLAND_DISPLAY
 
 free_port() {

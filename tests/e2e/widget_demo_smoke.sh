@@ -17,27 +17,15 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+. "$(dirname "$0")/../support/xvfb.sh"
 fail() {
     echo "FAIL: $*"
     echo "--- demo stdout"; cat "$work/out" 2>/dev/null
     echo "--- demo stderr"; cat "$work/err" 2>/dev/null
     exit 1
 }
-# Waits up to about 10 s for a command to succeed.
-wait_for() {
-    i=0
-    while ! eval "$1" >/dev/null 2>&1; do
-        i=$((i + 1))
-        [ $i -gt 100 ] && return 1
-        sleep 0.1
-    done
-}
 
-Xvfb -displayfd 3 -screen 0 1024x900x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-wait_for "test -s '$work/display'" || fail "Xvfb did not start"
-DISPLAY=":$(head -n1 "$work/display")"
-export DISPLAY
+start_xvfb "$work" || fail "Xvfb did not start"
 unset SDL_VIDEODRIVER
 
 "$demo" >"$work/out" 2>"$work/err" &

@@ -17,21 +17,10 @@ cleanup() {
     rm -rf "$out"
 }
 trap cleanup EXIT
+. "$(dirname "$0")/../support/xvfb.sh"
 fail() { echo "FAIL: $*"; exit 1; }
-wait_for() {
-    i=0
-    while ! eval "$1" >/dev/null 2>&1; do
-        i=$((i + 1))
-        [ $i -gt 150 ] && return 1
-        sleep 0.1
-    done
-}
 
-Xvfb -displayfd 3 -screen 0 1024x900x24 -nolisten tcp -noreset 3>"$out/display" 2>"$out/xvfb.log" &
-xvfb_pid=$!
-wait_for "test -s '$out/display'" || fail "Xvfb did not start"
-DISPLAY=":$(head -n1 "$out/display")"
-export DISPLAY
+start_xvfb "$out" || fail "Xvfb did not start"
 unset SDL_VIDEODRIVER WAYLAND_DISPLAY GDK_SCALE
 
 port=$(/usr/bin/python3 -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
