@@ -34,14 +34,7 @@ app_display=$DISPLAY
 env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY -u GDK_SCALE "$program" --flightgear="$port" \
     >"$out/app.stdout" 2>"$out/app.stderr" &
 app_pid=$!
-win=
-for i in $(seq 150); do
-    win=$(xdotool search --onlyvisible --name '^Quorlan Zeltra Demo' 2>/dev/null | head -n 1)
-    [ -n "$win" ] && break
-    kill -0 "$app_pid" 2>/dev/null || fail "orvale exited: $(cat "$out/app.stderr")"
-    sleep 0.1
-done
-[ -n "$win" ] || fail "no window whose title starts with Quorlan Zeltra Demo"
+await_program_window
 title=$(xdotool getwindowname "$win")
 case $title in
     *"FlightGear, 127.0.0.1:$port") log "ok: the title names the source: $title" ;;

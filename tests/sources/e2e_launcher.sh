@@ -53,14 +53,7 @@ app_xvfb=$XVFB_PID
 app_display=$DISPLAY
 "${user_env[@]}" DISPLAY="$app_display" bash -c "exec ${lines[0]}" >"$out/app.stdout" 2>"$out/app.stderr" &
 app_pid=$!
-win=
-for i in $(seq 150); do
-    win=$(xdotool search --onlyvisible --name '^Quorlan Zeltra Demo' 2>/dev/null | head -n 1)
-    [ -n "$win" ] && break
-    kill -0 "$app_pid" 2>/dev/null || fail "orvale exited: $(cat "$out/app.stderr")"
-    sleep 0.1
-done
-[ -n "$win" ] || fail "no orvale window"
+await_program_window
 
 # The airspeed flag of the upper tape: a black box with a red frame around the tape's middle.
 flag_area=48x24+45+181

@@ -62,6 +62,19 @@ start_fgfs() {
     FGFS_PID=$!
 }
 
+# The program's main window (sets win), while app_pid lives; its stderr is in $out/app.stderr.
+await_program_window() {
+    local i
+    win=
+    for i in $(seq 150); do
+        win=$(xdotool search --onlyvisible --name '^Quorlan Zeltra Demo' 2>/dev/null | head -n 1)
+        [ -n "$win" ] && return 0
+        kill -0 "$app_pid" 2>/dev/null || fail "orvale exited: $(cat "$out/app.stderr")"
+        sleep 0.1
+    done
+    fail "no window whose title starts with Quorlan Zeltra Demo"
+}
+
 stop_pid() {
     local pid=$1 i
     [ -n "$pid" ] || return 0
