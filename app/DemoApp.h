@@ -13,6 +13,7 @@
 #include "flight/FlightState.h"
 #include "platform/gdi.h"
 #include "platform/user.h"
+#include "sources/QuantityFlags.h"
 #include "tapes/PanelSurfaces.h"
 #include "tapes/Rect.h"
 
@@ -88,8 +89,13 @@ public:
     // Flight data from outside (command line): shown in place of the simulation's step.
     sources::FlightFeed* feed = nullptr;
     sources::Recorder* recorder = nullptr;  // writes one line a tick while the clock runs
-    bool flightDataLost = false;            // the tapes show their failure flags
-    long recordedTicks = 0;
+    // Quantities the source has lost (or not sent yet): their tapes show a flag and no scale,
+    // their readouts are blank and their bars show no thumb.
+    sources::QuantityFlags flightLost;
+    // The recording's clock: its first line is one tick after this (time 0 would read as a
+    // simulator not started yet).
+    unsigned long long recordingStartMs = 0;
+    bool recordingStarted = false;
     // Called with the button's identifier once Reset or Stress has loaded its values (the page
     // announces them to a screen reader).
     void (*onPresetLoaded)(int button) = nullptr;
@@ -122,6 +128,9 @@ public:
     void InitialiseValueControls();
     void OnScroll(int code, int thumbPosition, HWND scrollBar);
     void UpdateReadouts();
+    // The bars and readouts follow flightLost: a lost quantity's bar is disabled (no thumb)
+    // and its readout blank.
+    void ShowLostValues();
 
     // Panel rendering and tape start-up.
     void ConfigureTapes(HINSTANCE appInstance);
@@ -130,6 +139,7 @@ public:
     void RefreshPanel(HWND window);
     void DrawPanel(int index, HDC dc);
     void DrawFailureFlags(int index, HDC dc);
+    void DrawBlankTape(int index, HDC dc);
 };
 
 // The one application object. Its destructor is trivial, so none is scheduled at exit:

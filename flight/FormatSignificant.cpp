@@ -59,3 +59,18 @@ char* FormatSignificant(double value, int digits, char* destination) {
     destination[length] = '\0';
     return destination;
 }
+
+char* FormatReadoutNumber(double value, int digits, char* destination) {
+    if (digits < kMinDigits) digits = kMinDigits;
+    if (digits > kMaxDigits) digits = kMaxDigits;
+    if (!std::isfinite(value) || std::fabs(value) >= 0.1 || value == 0)
+        return FormatSignificant(value, digits, destination);
+    char text[64];
+    int length = std::snprintf(text, sizeof text, "%#.*f", digits, value);
+    length = StripFractionZeros(text, length);
+    text[length] = '\0';
+    // What rounds to zero reads as zero, without a sign.
+    const char* shown = std::strspn(text, "-0.") == size_t(length) ? "0." : text;
+    std::snprintf(destination, kDestinationSize, "%s", shown);
+    return destination;
+}

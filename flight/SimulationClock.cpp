@@ -38,12 +38,18 @@ void FinishPreset(DemoApp& app) {
     app.UpdateReadouts();
 }
 
-// With --record, one line of what the tick shows, timed by the ticks recorded so far.
+// With --record, one line a tick while the clock runs, stamped with the tick's own time and
+// marking what the window flags.
 void RecordTick(DemoApp& app) {
     if (!app.recorder) return;
     const FlightState& f = app.flight;
-    app.recorder->Write(double(++app.recordedTicks) * f.tickInterval / 1000.0, f.airspeed, f.acceleration, f.altitude,
-                        f.verticalSpeed);
+    const unsigned long long now = GetTickCount64();
+    if (!app.recordingStarted) {
+        app.recordingStartMs = now - static_cast<unsigned long long>(f.tickInterval);
+        app.recordingStarted = true;
+    }
+    app.recorder->Write(double(now - app.recordingStartMs) / 1000.0, f.airspeed, f.acceleration, f.altitude,
+                        f.verticalSpeed, app.flightLost);
 }
 
 }  // namespace
@@ -110,6 +116,7 @@ void DemoApp::ShowFlightValues(float airspeed, float acceleration, float altitud
 }
 
 // A source drives the flight: its title joins the caption, and the clock runs from the start.
+// Nothing has come yet, so every quantity starts flagged.
 void DemoApp::StartFeed() {
     constexpr const char* kJoin = " \u2014 ";
     char text[256] = "";
@@ -117,6 +124,8 @@ void DemoApp::StartFeed() {
     std::string caption = text;
     caption = caption.substr(0, caption.find(kJoin)) + kJoin + feed->Describe();  // a new source replaces the last
     SetWindowTextA(mainWindow, caption.c_str());
+    flightLost = {true, true, true};
+    ShowLostValues();
     if (flight.timerId == kStoppedTimer) {
         ToggleClock();
     } else {
@@ -124,22 +133,23 @@ void DemoApp::StartFeed() {
     }
 }
 
-// One tick under a source: its latest values in place of the step; the flags while its data
-// is lost; a replay that ends stops the clock, and Start plays it again.
+// One tick under a source: its latest values in place of the step; the flags of what it has
+// lost; a line of the recording; a replay that ends stops the clock, and Start plays it again.
 void DemoApp::FollowFeed() {
     const sources::FlightLimits limits{flight.maxAirspeed, flight.maxAcceleration, flight.maxAltitude,
                                        flight.maxVerticalSpeed};
     const sources::FeedView view = feed->Tick(GetTickCount64(), flight.tickInterval, limits);
-    const bool flagsChanged = view.dataLost != flightDataLost;
-    flightDataLost = view.dataLost;
+    const bool flagsChanged = view.lost != flightLost;
+    flightLost = view.lost;
+    if (flagsChanged) ShowLostValues();
     if (view.show) {
         ShowFlightValues(view.airspeed, view.acceleration, view.altitude, view.verticalSpeed);
-        RecordTick(*this);
     } else if (flagsChanged) {
         for (HWND panel : panelWindows) {
             if (panel) RefreshPanel(panel);
         }
     }
+    RecordTick(*this);
     if (view.ended && flight.timerId != kStoppedTimer) ToggleClock();
 }
 

@@ -68,15 +68,23 @@ void DemoApp::OnScroll(int code, int thumbPosition, HWND scrollBar) {
     UpdateReadouts();
 }
 
+// A lost quantity's readout is blank: nothing that could be taken for its value.
 void DemoApp::UpdateReadouts() {
     char significant[20] = "";
-    FormatSignificant(flight.acceleration, kSignificantDigits, significant);
+    FormatReadoutNumber(flight.acceleration, kSignificantDigits, significant);
     wsprintfA(textBuffer, "%s kts/sec", significant);
-    SetWindowTextA(readouts[kAcceleration], textBuffer);
+    SetWindowTextA(readouts[kAcceleration], flightLost.airspeed ? "" : textBuffer);
     wsprintfA(textBuffer, "%d kts", int(flight.airspeed));
-    SetWindowTextA(readouts[kAirspeed], textBuffer);
+    SetWindowTextA(readouts[kAirspeed], flightLost.airspeed ? "" : textBuffer);
     wsprintfA(textBuffer, "%d fpm", int(flight.verticalSpeed));
-    SetWindowTextA(readouts[kVerticalSpeed], textBuffer);
+    SetWindowTextA(readouts[kVerticalSpeed], flightLost.verticalSpeed ? "" : textBuffer);
     wsprintfA(textBuffer, "%d ft", int(flight.altitude));
-    SetWindowTextA(readouts[kAltitude], textBuffer);
+    SetWindowTextA(readouts[kAltitude], flightLost.altitude ? "" : textBuffer);
+}
+
+void DemoApp::ShowLostValues() {
+    const bool lost[4] = {flightLost.airspeed, flightLost.airspeed, flightLost.verticalSpeed, flightLost.altitude};
+    for (int i = 0; i < 4; ++i)
+        EnableWindow(scrollBars[i], !lost[i]);
+    UpdateReadouts();
 }

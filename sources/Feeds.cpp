@@ -1,8 +1,12 @@
 // The feeds: a live simulator over UDP, and a recording replayed at its own pace.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 #include <vector>
 
 #include "sources/Derivation.h"
@@ -32,36 +36,31 @@ FeedView Shown(const Sample& s, double acceleration, const FlightLimits& l) {
     return view;
 }
 
+bool CountsAsMalformed(Parsed parsed) { return parsed == Parsed::Malformed || parsed == Parsed::PartSample; }
+bool HoldsData(Parsed parsed) { return parsed == Parsed::Sample || parsed == Parsed::PartSample; }
+
 class LiveFeed : public FlightFeed {
 public:
     LiveFeed(std::unique_ptr<Receiver> receiver, Protocol protocol, Reading reading)
         : receiver_(std::move(receiver)), protocol_(protocol), reading_(reading) {}
 
     FeedView Tick(uint64_t nowMs, int, const FlightLimits& limits) override {
-        Sample newest;
         bool got = false;
         unsigned char packet[kMaxPacketLength + 1];
         for (int i = 0; i < kMaxDatagramsPerTick; ++i) {
             const long size = receiver_->Receive(packet, sizeof packet);
             if (size < 0)
                 break;
-            Sample sample;
-            if (TakePacket(packet, size_t(size), nowMs, &sample)) {
-                newest = sample;
-                got = true;
-            }
+            got |= TakePacket(packet, size_t(size), nowMs);
         }
-        FeedView view = got ? Shown(newest, filter_.Acceleration(), limits) : FeedView();
-        if (got) {
-            lastSampleMs_ = nowMs;
-            everSampled_ = true;
-        }
-        view.dataLost = !everSampled_ || nowMs - lastSampleMs_ > kLossAfterMs;
+        FeedView view = got ? Shown(latest_, filter_.Acceleration(), limits) : FeedView();
+        view.lost = {Lost(kAirspeed, nowMs), Lost(kAltitude, nowMs), Lost(kVerticalSpeed, nowMs)};
         return view;
     }
 
-    void Resume(uint64_t nowMs) override {
-        lastSampleMs_ = nowMs;
+    // The loss timers go on: a quantity lost before the stop is lost after it, and the time
+    // stopped counts as silence.
+    void Resume(uint64_t) override {
         unsigned char packet[kMaxPacketLength + 1];
         while (receiver_->Receive(packet, sizeof packet) >= 0) {
         }  // what queued while the clock stood is history
@@ -72,23 +71,26 @@ public:
     long Malformed() const override { return malformed_; }
 
 private:
-    // Every valid sample of the datagram goes into the derivation; true when there was one.
-    bool TakePacket(const unsigned char* bytes, size_t size, uint64_t nowMs, Sample* last) {
+    enum Quantity { kAirspeed, kAltitude, kVerticalSpeed, kQuantities };
+
+    bool Lost(Quantity q, uint64_t nowMs) const { return !seen_[q] || nowMs - lastValidMs_[q] > kLossAfterMs; }
+
+    // Every valid field of the datagram goes into the latest values; true when there was one.
+    bool TakePacket(const unsigned char* bytes, size_t size, uint64_t nowMs) {
         bool any = false;
         auto take = [&](Parsed parsed, Sample& sample) {
-            if (parsed == Parsed::Malformed)
+            if (CountsAsMalformed(parsed))
                 ++malformed_;
-            if (parsed != Parsed::Sample)
+            if (!HoldsData(parsed))
                 return;
             if (!sample.hasTime)
                 sample.time = double(nowMs) / 1000.0;
-            filter_.Add(sample.time, sample.airspeed);
-            *last = sample;
+            Merge(sample, nowMs);
             any = true;
         };
         Sample sample;
         if (size > kMaxPacketLength) {
-            ++malformed_;
+            ++malformed_;  // cut by the receive buffer: what is left is not the sender's packet
         } else if (protocol_ == Protocol::XPlane) {
             take(ParseXPlanePacket(bytes, size, reading_, &sample), sample);
         } else {
@@ -102,12 +104,33 @@ private:
         return any;
     }
 
+    void Merge(const Sample& s, uint64_t nowMs) {
+        const bool valid[kQuantities] = {!s.missing.airspeed, !s.missing.altitude, !s.missing.verticalSpeed};
+        for (int q = 0; q < kQuantities; ++q) {
+            if (valid[q]) {
+                seen_[q] = true;
+                lastValidMs_[q] = nowMs;
+            }
+        }
+        if (valid[kAirspeed]) {
+            filter_.Add(s.time, s.airspeed);
+            latest_.airspeed = s.airspeed;
+            latest_.hasAcceleration = s.hasAcceleration;
+            latest_.acceleration = s.acceleration;
+        }
+        if (valid[kAltitude])
+            latest_.altitude = s.altitude;
+        if (valid[kVerticalSpeed])
+            latest_.verticalSpeed = s.verticalSpeed;
+    }
+
     std::unique_ptr<Receiver> receiver_;
     Protocol protocol_;
     Reading reading_;
     AccelerationFilter filter_;
-    uint64_t lastSampleMs_ = 0;
-    bool everSampled_ = false;
+    Sample latest_;  // the latest valid value of each quantity
+    uint64_t lastValidMs_[kQuantities] = {};
+    bool seen_[kQuantities] = {};
     long malformed_ = 0;
 };
 
@@ -132,16 +155,23 @@ public:
             const int64_t from = Microseconds(s.time), to = Microseconds(b.time);
             const double f = double(playUs_ - from) / double(to - from);
             if (f > 0) {
-                auto mix = [f](float x, float y) { return float(double(x) + (double(y) - double(x)) * f); };
-                s.airspeed = mix(s.airspeed, b.airspeed);
-                s.altitude = mix(s.altitude, b.altitude);
-                s.verticalSpeed = mix(s.verticalSpeed, b.verticalSpeed);
-                s.acceleration = mix(s.acceleration, b.acceleration);
+                // A quantity moves between two lines only where both hold it; a lost mark holds.
+                auto mix = [f](float& x, float y, bool both) {
+                    if (both)
+                        x = float(double(x) + (double(y) - double(x)) * f);
+                };
+                mix(s.airspeed, b.airspeed, !s.missing.airspeed && !b.missing.airspeed);
+                mix(s.altitude, b.altitude, !s.missing.altitude && !b.missing.altitude);
+                mix(s.verticalSpeed, b.verticalSpeed, !s.missing.verticalSpeed && !b.missing.verticalSpeed);
+                mix(s.acceleration, b.acceleration, s.hasAcceleration && b.hasAcceleration);
                 s.time = double(playUs_) / 1e6;
             }
         }
-        filter_.Add(s.time, s.airspeed);
+        if (!s.missing.airspeed)
+            filter_.Add(s.time, s.airspeed);
         FeedView view = Shown(s, filter_.Acceleration(), limits);
+        // The recording marks what its live window flagged, at the same ticks.
+        view.lost = s.missing;
         view.ended = ended_ = ended;
         playUs_ += int64_t(tickMs) * 1000;
         return view;
@@ -171,30 +201,68 @@ private:
     AccelerationFilter filter_;
 };
 
+// The whole file, read as it comes: a FIFO without a writer reads as empty at once instead of
+// waiting for one, and a pipe is read to its end.
+bool ReadRecording(const std::string& path, std::string* contents, std::string* error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat status {};
+    if (fd < 0 || ::fstat(fd, &status) != 0) {
+        *error = "cannot read " + path + ": " + std::strerror(errno);
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (S_ISREG(status.st_mode))
+        contents->reserve(size_t(std::min<off_t>(status.st_size, off_t(kMaxRecordingBytes)) + 1));
+    char chunk[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            *error = "cannot read " + path + ": " + std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        if (n == 0)
+            break;
+        if (contents->size() + size_t(n) > kMaxRecordingBytes) {
+            *error = path + " is larger than a recording can be (64 MiB)";
+            ::close(fd);
+            return false;
+        }
+        contents->append(chunk, size_t(n));
+    }
+    ::close(fd);
+    return true;
+}
+
 }  // namespace
 
-std::unique_ptr<FlightFeed> OpenReplay(const std::string& name, const std::string& contents, Reading reading,
+std::unique_ptr<FlightFeed> OpenReplay(const std::string& name, std::string_view text, Reading reading,
                                        std::string* error) {
     std::vector<Sample> samples;
+    samples.reserve(size_t(std::count(text.begin(), text.end(), '\n')) + 1);
     long malformed = 0;
-    std::string_view text(contents);
     while (!text.empty()) {
         const size_t end = text.find('\n');
         Sample sample;
-        const Parsed parsed = ParseFlightGearLine(text.substr(0, end), reading, &sample);
+        const Parsed parsed = ParseFlightGearLine(text.substr(0, end), reading, &sample, EmptyField::LostMark);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         // A line out of time order cannot be played: it is dropped like a garbled one.
-        if (parsed == Parsed::Malformed ||
-            (parsed == Parsed::Sample && !samples.empty() &&
-             Microseconds(sample.time) <= Microseconds(samples.back().time)))
+        const bool outOfOrder = HoldsData(parsed) && !samples.empty() &&
+                                Microseconds(sample.time) <= Microseconds(samples.back().time);
+        if (CountsAsMalformed(parsed) || outOfOrder)
             ++malformed;
-        else if (parsed == Parsed::Sample)
+        if (HoldsData(parsed) && !outOfOrder)
             samples.push_back(sample);
     }
     if (samples.empty()) {
         *error = name + " holds no flight data (lines of time,airspeed,altitude,vertical speed,...)";
         return nullptr;
     }
+    samples.shrink_to_fit();
     return std::make_unique<ReplayFeed>(name, std::move(samples), malformed);
 }
 
@@ -202,19 +270,9 @@ std::unique_ptr<FlightFeed> OpenFeed(const FeedOptions& options, std::string* er
     switch (options.kind) {
     case FeedOptions::Kind::None: return nullptr;
     case FeedOptions::Kind::Replay: {
-        std::ifstream in(options.file, std::ios::binary);
-        if (!in) {
-            *error = "cannot read " + options.file;
-            return nullptr;
-        }
         std::string contents;
-        contents.resize(kMaxRecordingBytes + 1);
-        in.read(contents.data(), std::streamsize(contents.size()));
-        contents.resize(size_t(in.gcount()));
-        if (contents.size() > kMaxRecordingBytes) {
-            *error = options.file + " is larger than a recording can be (64 MiB)";
+        if (!ReadRecording(options.file, &contents, error))
             return nullptr;
-        }
         return OpenReplay(options.file, contents, options.reading, error);
     }
     case FeedOptions::Kind::FlightGear:

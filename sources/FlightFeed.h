@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+
+#include "sources/QuantityFlags.h"
 
 namespace sources {
 
@@ -34,7 +37,9 @@ struct FlightLimits {
 struct FeedView {
     bool show = false;      // values below are to be shown (else the last ones stay)
     float airspeed = 0, acceleration = 0, altitude = 0, verticalSpeed = 0;
-    bool dataLost = false;  // no valid sample for about a second: the tapes show their flags
+    // Quantities without a valid value for about a second (or none yet): flagged, and their
+    // values above mean nothing.
+    QuantityFlags lost;
     bool ended = false;     // a replay reached its last line
 };
 
@@ -44,7 +49,8 @@ public:
     // Once a clock tick, with the program's clock in milliseconds and the tick's length.
     virtual FeedView Tick(uint64_t nowMs, int tickMs, const FlightLimits& limits) = 0;
     // The clock starts again: a replay goes on where it stood, or from its first line once it
-    // has ended; a live feed forgets what queued meanwhile and starts its loss timer afresh.
+    // has ended; a live feed forgets what queued meanwhile, and data lost stays lost until a
+    // new sample comes.
     virtual void Resume(uint64_t nowMs) = 0;
     // "FlightGear, 127.0.0.1:5500", for the window's title.
     virtual std::string Describe() const = 0;
@@ -56,7 +62,7 @@ public:
 // use, a recording that cannot be read or holds no sample.
 std::unique_ptr<FlightFeed> OpenFeed(const FeedOptions& options, std::string* error);
 // A replay of a recording already in memory (the browser hands over the file's bytes).
-std::unique_ptr<FlightFeed> OpenReplay(const std::string& name, const std::string& contents, Reading reading,
+std::unique_ptr<FlightFeed> OpenReplay(const std::string& name, std::string_view contents, Reading reading,
                                        std::string* error);
 
 }  // namespace sources

@@ -1,68 +1,57 @@
 #include "sources/Recorder.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace sources {
 
 namespace {
 
-// The first line names the columns; readers skip lines that start with '#'.
+// The first lines name the columns and the lost mark; readers skip lines that start with '#'.
 constexpr char kHeader[] =
     "# time s,airspeed kt,altitude ft,vertical speed ft/min,indicated airspeed kt,indicated altitude ft,"
-    "indicated vertical speed ft/min,acceleration kt/s\n";
+    "indicated vertical speed ft/min,acceleration kt/s\n"
+    "# one line a clock tick; an empty field: the quantity was lost (flagged) at that tick\n";
 
-bool WriteAll(int fd, const char* text, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, text, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        text += n;
-        size -= size_t(n);
-    }
-    return true;
+// Nine significant digits give back each float exactly, so a replay shows the same pictures;
+// a lost quantity's field stays empty.
+void Field(char (&out)[32], float value, bool lost) {
+    if (lost)
+        out[0] = '\0';
+    else
+        std::snprintf(out, sizeof out, "%.9g", value);
 }
 
 }  // namespace
 
 bool Recorder::Open(const std::string& path, std::string* error) {
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd_ < 0) {
-        *error = "cannot record to " + path + ": " + std::strerror(errno);
+    writer_ = files::LineWriter::Create(path, *error);
+    if (!writer_)
         return false;
-    }
-    path_ = path;
-    if (!WriteAll(fd_, kHeader, sizeof kHeader - 1)) {
-        failed_ = true;
-        *error = "cannot write " + path + ": " + std::strerror(errno);
+    if (!writer_->Write(kHeader)) {
+        *error = writer_->Error();
         return false;
     }
     return true;
 }
 
-Recorder::~Recorder() {
-    if (fd_ >= 0)
-        ::close(fd_);
+void Recorder::Write(double time, float airspeed, float acceleration, float altitude, float verticalSpeed,
+                     QuantityFlags lost) {
+    if (!writer_ || writer_->Failed())
+        return;
+    char a[32], h[32], v[32], d[32];
+    Field(a, airspeed, lost.airspeed);
+    Field(h, altitude, lost.altitude);
+    Field(v, verticalSpeed, lost.verticalSpeed);
+    Field(d, acceleration, lost.airspeed);
+    char line[256];
+    const int size = std::snprintf(line, sizeof line, "%.3f,%s,%s,%s,%s,%s,%s,%s\n", time, a, h, v, a, h, v, d);
+    if (size > 0 && size_t(size) < sizeof line)
+        writer_->Write(std::string_view(line, size_t(size)));
 }
 
-// Nine significant digits give back each float exactly, so a replay shows the same pictures.
-void Recorder::Write(double time, float airspeed, float acceleration, float altitude, float verticalSpeed) {
-    if (fd_ < 0 || failed_)
-        return;
-    char line[256];
-    const int size = std::snprintf(line, sizeof line, "%.3f,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g\n", time, airspeed,
-                                   altitude, verticalSpeed, airspeed, altitude, verticalSpeed, acceleration);
-    if (size <= 0 || size_t(size) >= sizeof line || !WriteAll(fd_, line, size_t(size))) {
-        failed_ = true;
-        std::fprintf(stderr, "orvale: cannot write the recording %s: %s; recording stopped\n", path_.c_str(),
-                     std::strerror(errno));
-    }
+void Recorder::Close() {
+    if (writer_)
+        writer_->Close();
 }
 
 }  // namespace sources

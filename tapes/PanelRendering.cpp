@@ -32,6 +32,7 @@ const int32_t kTickSteps[] = {100, 50, 10};
 constexpr COLORREF kFlagColour = RGB(250, 60, 60);
 constexpr int kFlagHalfWidth = 24;
 constexpr int kFlagHalfHeight = 12;
+constexpr int kAltitudeFlagHalfHeight = 18;  // the altitude readout's drum is 34 rows high
 
 void DrawFlag(const DemoApp& app, HDC dc, const Rect& box, const char* name) {
     const DrawingStateSaver saved(dc);
@@ -46,16 +47,17 @@ void DrawFlag(const DemoApp& app, HDC dc, const Rect& box, const char* name) {
              int(std::char_traits<char>::length(name)));
 }
 
-Rect FlagAround(int centreX, int centreY) {
-    return Rect(centreX - kFlagHalfWidth, centreY - kFlagHalfHeight, centreX + kFlagHalfWidth, centreY + kFlagHalfHeight);
+Rect FlagAround(int centreX, int centreY, int halfHeight = kFlagHalfHeight) {
+    return Rect(centreX - kFlagHalfWidth, centreY - halfHeight, centreX + kFlagHalfWidth, centreY + halfHeight);
 }
 
-// What a panel's picture depends on besides its pictures: for the airspeed pair the airspeed
-// and acceleration (panel 1 shows the trend bar panel 0 works out), for the altitude pair the
-// altitude and vertical speed in whole feet; for each, whether it shows its flag.
+// Everything a panel's picture depends on besides its pictures: for the airspeed pair the
+// airspeed and acceleration (panel 1 shows the trend bar panel 0 works out), for the altitude
+// pair the altitude and vertical speed in whole feet; and which of them are lost. DrawPanel
+// draws from it alone, and a tick redraws a panel only when it changed.
 struct PanelInputs {
     float first = 0, second = 0;
-    bool flagged = false;
+    bool firstLost = false, secondLost = false;
     bool operator==(const PanelInputs&) const = default;
 };
 // The inputs of each panel's last draw by a tick; unset once a paint drew it, since a paint
@@ -95,9 +97,10 @@ void FillSurface(const DrawingSurface& surface, HBRUSH brush, const Rect& area) 
 
 PanelInputs InputsOf(const DemoApp& app, int index) {
     const FlightState& f = app.flight;
+    const sources::QuantityFlags& lost = app.flightLost;
     if (index < 2)
-        return PanelInputs{f.airspeed, f.acceleration, app.flightDataLost};
-    return PanelInputs{WholeFeet(f.altitude), WholeFeet(f.verticalSpeed), app.flightDataLost};
+        return PanelInputs{f.airspeed, f.acceleration, lost.airspeed, lost.airspeed};
+    return PanelInputs{WholeFeet(f.altitude), WholeFeet(f.verticalSpeed), lost.altitude, lost.verticalSpeed};
 }
 
 }  // namespace
@@ -205,58 +208,96 @@ void DemoApp::RefreshPanel(HWND window) {
 }
 
 void DemoApp::DrawPanel(int index, HDC dc) {
-    switch (index) {
-    case 0:
-        nonLinearAirspeedTape.Update(flight.airspeed, flight.acceleration);
-        nonLinearAirspeedTape.Render(airspeedSurface.dc, airspeedArea);
-        BitBlt(dc, kAirspeedCopyX, kAirspeedCopyY, airspeedArea.Width(), airspeedArea.Height(), airspeedSurface.dc, 0,
-               0, SRCCOPY);
-        break;
-    case 1:
-        conventionalAirspeedTape.Update(flight.airspeed);
-        conventionalAirspeedTape.Render(flight.airspeed, airspeedSurface.dc);
-        BitBlt(dc, kAirspeedCopyX, kAirspeedCopyY, conventionalAirspeedArea.Width(), conventionalAirspeedArea.Height(),
-               airspeedSurface.dc, 0, 0, SRCCOPY);
-        break;
-    case 2:
-        nonLinearAltitudeTape.Update(WholeFeet(flight.altitude));
-        nonLinearAltitudeTape.Render(altitudeSurface.dc);
-        BitBlt(dc, kAltitudeCopyX, kAltitudeCopyY, nonLinearAltitudeArea.Width(), nonLinearAltitudeArea.Height(),
-               altitudeSurface.dc, 0, 0, SRCCOPY);
-        nonLinearAltitudeTape.Overlay(dc, WholeFeet(flight.altitude), WholeFeet(flight.verticalSpeed), kAltitudeCopyX,
-                                      kAltitudeCopyY);
+    const PanelInputs in = InputsOf(*this, index);
+    if (in.firstLost) {
+        DrawBlankTape(index, dc);
+    } else {
+        switch (index) {
+        case 0:
+            nonLinearAirspeedTape.Update(in.first, in.second);
+            nonLinearAirspeedTape.Render(airspeedSurface.dc, airspeedArea);
+            BitBlt(dc, kAirspeedCopyX, kAirspeedCopyY, airspeedArea.Width(), airspeedArea.Height(),
+                   airspeedSurface.dc, 0, 0, SRCCOPY);
+            break;
+        case 1:
+            conventionalAirspeedTape.Update(in.first);
+            conventionalAirspeedTape.Render(in.first, airspeedSurface.dc);
+            BitBlt(dc, kAirspeedCopyX, kAirspeedCopyY, conventionalAirspeedArea.Width(),
+                   conventionalAirspeedArea.Height(), airspeedSurface.dc, 0, 0, SRCCOPY);
+            break;
+        case 2:
+            nonLinearAltitudeTape.Update(in.first);
+            nonLinearAltitudeTape.Render(altitudeSurface.dc);
+            BitBlt(dc, kAltitudeCopyX, kAltitudeCopyY, nonLinearAltitudeArea.Width(), nonLinearAltitudeArea.Height(),
+                   altitudeSurface.dc, 0, 0, SRCCOPY);
+            break;
+        case 3:
+            conventionalAltitudeTape.Update(in.first);
+            conventionalAltitudeTape.Render(altitudeSurface.dc);
+            BitBlt(dc, kAltitudeCopyX, kAltitudeCopyY, conventionalAltitudeArea.Width(),
+                   conventionalAltitudeArea.Height(), altitudeSurface.dc, 0, 0, SRCCOPY);
+            break;
+        default:
+            break;
+        }
+    }
+    if (index == 2) {
+        // The indicator's box sits where altitude and vertical speed put it: without both, it
+        // gives way to the V/S flag beside the readout.
+        if (!in.firstLost && !in.secondLost)
+            nonLinearAltitudeTape.Overlay(dc, in.first, in.second, kAltitudeCopyX, kAltitudeCopyY);
         // The brown bar under the tape; the caller's restore undoes these selections.
         SelectObject(dc, nullPen);
         SelectObject(dc, brownBrush);
         Rectangle(dc, 120, 374, 180, 379);
-        break;
-    case 3:
-        conventionalAltitudeTape.Update(WholeFeet(flight.altitude));
-        conventionalAltitudeTape.Render(altitudeSurface.dc);
-        BitBlt(dc, kAltitudeCopyX, kAltitudeCopyY, conventionalAltitudeArea.Width(), conventionalAltitudeArea.Height(),
-               altitudeSurface.dc, 0, 0, SRCCOPY);
-        break;
-    default:
-        break;
     }
-    if (flightDataLost)
+    if (in.firstLost || in.secondLost)
         DrawFailureFlags(index, dc);
     DrawExperimentOverPanel(index, dc);
 }
 
+// A lost quantity's tape: its empty picture, no scale, no readout.
+void DemoApp::DrawBlankTape(int index, HDC dc) {
+    if (index < 2) {
+        const Rect& tape = (index == 0 ? nonLinearAirspeedConfig : conventionalAirspeedConfig).tapeRect;
+        FillSurface(airspeedSurface, lightGreyBrush, airspeedArea);
+        CopyPicture(airspeedSurface.dc, tape, airspeedTapeBitmap);
+        BitBlt(dc, kAirspeedCopyX, kAirspeedCopyY, airspeedArea.Width(), airspeedArea.Height(), airspeedSurface.dc,
+               0, 0, SRCCOPY);
+        return;
+    }
+    const Rect& area = index == 2 ? nonLinearAltitudeArea : conventionalAltitudeArea;
+    CopyPicture(altitudeSurface.dc, Rect(0, 0, area.Width(), area.Height()),
+                index == 2 ? nlAltitudeTapeBitmap : altitudeTapeBitmap);
+    BitBlt(dc, kAltitudeCopyX, kAltitudeCopyY, area.Width(), area.Height(), altitudeSurface.dc, 0, 0, SRCCOPY);
+}
+
 void DemoApp::DrawFailureFlags(int index, HDC dc) {
+    const PanelInputs in = InputsOf(*this, index);
     if (index == 0 || index == 1) {
         const Rect& tape = (index == 0 ? nonLinearAirspeedConfig : conventionalAirspeedConfig).tapeRect;
         DrawFlag(*this, dc, FlagAround((tape.left + tape.right) / 2, kAirspeedCopyY + (tape.top + tape.bottom) / 2),
                  "SPD");
         return;
     }
-    DrawFlag(*this, dc, FlagAround(kAltitudeCopyX + pictures::kTapeWidth / 2, kAltitudeCopyY + pictures::kTapeHeight / 2),
-             "ALT");
-    // The vertical speed box beside the top altitude tape is covered where it was last drawn.
-    if (index == 2 && vsiPrevBox.right > vsiPrevBox.left)
-        DrawFlag(*this, dc,
-                 Rect(kAltitudeCopyX + vsiPrevBox.left, kAltitudeCopyY + vsiPrevBox.top, kAltitudeCopyX + vsiPrevBox.right,
-                      kAltitudeCopyY + vsiPrevBox.bottom),
-                 "V/S");
+    const int centreY = kAltitudeCopyY + pictures::kTapeHeight / 2;
+    if (in.firstLost)
+        DrawFlag(*this, dc, FlagAround(kAltitudeCopyX + pictures::kTapeWidth / 2, centreY, kAltitudeFlagHalfHeight),
+                 "ALT");
+    if (index != 2 || !(in.firstLost || in.secondLost))
+        return;
+    // The indicator's last box is cleared, and the V/S flag stands beside the readout, where
+    // the next box's drawing clears it in turn.
+    if (vsiPrevBox.right > vsiPrevBox.left) {
+        const DrawingStateSaver saved(dc);
+        SelectObject(dc, lightGreyBrush);
+        PatBlt(dc, kAltitudeCopyX + vsiPrevBox.left, kAltitudeCopyY + vsiPrevBox.top, vsiPrevBox.Width(),
+               vsiPrevBox.Height(), PATCOPY);
+    }
+    vsiPrevBox = Rect(-pictures::kBoxWidth, pictures::kTapeHeight / 2 - pictures::kBoxHeight / 2, 0,
+                      pictures::kTapeHeight / 2 + pictures::kBoxHeight / 2);
+    DrawFlag(*this, dc,
+             Rect(kAltitudeCopyX + vsiPrevBox.left, kAltitudeCopyY + vsiPrevBox.top, kAltitudeCopyX + vsiPrevBox.right,
+                  kAltitudeCopyY + vsiPrevBox.bottom),
+             "V/S");
 }

@@ -102,12 +102,12 @@ TEST_F(PresentTest, ThePresentedRectanglesCoverEveryPixelThatChanged) {
          }},
         {"the flags of lost flight data",
          [](DemoApp& a) {
-             a.flightDataLost = true;
+             a.flightLost = {true, true, true};
              for (HWND panel : a.panelWindows) a.RefreshPanel(panel);
          }},
         {"a source's values after lost data",
          [](DemoApp& a) {
-             a.flightDataLost = false;
+             a.flightLost = {};
              a.ShowFlightValues(120, 0, 5000, -500);
          }},
     };

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -148,7 +149,7 @@ TEST_P(SampleTest, ReplaysToItsEndAndStops) {
     EXPECT_NEAR(ticks, expectedTicks, 2) << "the replay does not end with its last line";
     EXPECT_GE(demoApp.flight.altitude, c.lastAltitude[0]);
     EXPECT_LE(demoApp.flight.altitude, c.lastAltitude[1]);
-    EXPECT_FALSE(demoApp.flightDataLost) << "a replay never loses its data";
+    EXPECT_FALSE(demoApp.flightLost.Any()) << "a replay never loses its data";
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, SampleTest,
@@ -210,11 +211,11 @@ TEST_P(FlagTest, FlagsShowAboutASecondAfterTheLastSampleAndGoWhenDataResumes) {
         sender.Send(Line(simTime += 0.02));
         Tick();
     }
-    ASSERT_FALSE(demoApp.flightDataLost);
+    ASSERT_FALSE(demoApp.flightLost.Any());
     const uint64_t flowing = Digest(appfixture::MainPicture());
 
     const unsigned long long lastSample = GetTickCount64();
-    while (!demoApp.flightDataLost && GetTickCount64() - lastSample < 3000) {
+    while (!demoApp.flightLost.Any() && GetTickCount64() - lastSample < 3000) {
         if (!GetParam().whileSilent.empty())
             sender.Send(GetParam().whileSilent);
         Tick();
@@ -226,7 +227,7 @@ TEST_P(FlagTest, FlagsShowAboutASecondAfterTheLastSampleAndGoWhenDataResumes) {
 
     sender.Send(Line(simTime += 1.5));
     Tick();
-    EXPECT_FALSE(demoApp.flightDataLost);
+    EXPECT_FALSE(demoApp.flightLost.Any());
     EXPECT_EQ(Digest(appfixture::MainPicture()), flowing) << "the flags stay after data came back";
 }
 
@@ -235,5 +236,63 @@ INSTANTIATE_TEST_SUITE_P(Silences, FlagTest,
                                          SilenceCase{"simulation_not_running", "0.000,0,0,0,0,0,0\n"},
                                          SilenceCase{"garbled_lines", "12.5,abc,5000,-500\n"}),
                          CaseByName());
+
+// A live flight at FlightGear's usual 10 lines a second, with a silence long enough to raise
+// the flags, recorded by the clock and replayed: the same picture at every tick, flags
+// included, and the recording spans the flight's own time.
+TEST_F(RecordReplayTest, ALiveFlightWithASilenceReplaysTickForTick) {
+    path_ = TempPath("live_with_silence");
+    sources::FeedOptions options;
+    options.kind = sources::FeedOptions::Kind::FlightGear;
+    options.port = 0;
+    std::string error;
+    std::vector<uint64_t> live;
+    std::vector<bool> flagged;
+    constexpr int kTicks = 300, kSilentFrom = 100, kSilentTo = 190;  // 1.8 s without data
+    {
+        const std::unique_ptr<sources::FlightFeed> feed = sources::OpenFeed(options, &error);
+        ASSERT_TRUE(feed) << error;
+        sources::Recorder recorder;
+        ASSERT_TRUE(recorder.Open(path_, &error)) << error;
+        StartWithFeed(feed.get());
+        demoApp.recorder = &recorder;  // after start-up, which clears the application's state
+        const Sender sender(feed->Describe());
+        for (int tick = 0; tick < kTicks; ++tick) {
+            const double t = 20 + tick * 0.02;
+            if (tick % 5 == 2 && (tick < kSilentFrom || tick >= kSilentTo)) {
+                char line[128];
+                std::snprintf(line, sizeof line, "%.3f,%.3f,%.2f,%.2f,0,0,0\n", t, 100 + 3 * t, 8000 - 40 * t,
+                              -2400.0 + tick);
+                sender.Send(line);
+            }
+            Tick();
+            live.push_back(Digest(appfixture::MainPicture()));
+            flagged.push_back(demoApp.flightLost.Any());
+        }
+        recorder.Close();
+        appfixture::StopApp();
+        demoApp.recorder = nullptr;
+    }
+    ASSERT_TRUE(flagged.front()) << "no flags before the first sample";
+    ASSERT_TRUE(flagged[kSilentTo - 1]) << "no flags after the silence";
+    ASSERT_FALSE(flagged.back());
+
+    const std::string text = ReadFile(path_);
+    const std::string lastLine = text.substr(text.rfind('\n', text.size() - 2) + 1);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 300 + 2) << "one line a tick and the header";
+    EXPECT_EQ(lastLine.substr(0, 6), "6.000,") << "the tick's own time: " << lastLine;
+
+    const std::unique_ptr<sources::FlightFeed> replay =
+        sources::OpenReplay(path_, text, sources::Reading::FlightModel, &error);
+    ASSERT_TRUE(replay) << error;
+    EXPECT_EQ(replay->Malformed(), 0);
+    StartWithFeed(replay.get());
+    // The last line ends the replay and stops the clock: its Start button differs.
+    for (size_t tick = 0; tick + 1 < live.size(); ++tick) {
+        Tick();
+        ASSERT_EQ(demoApp.flightLost.Any(), flagged[tick]) << "tick " << tick;
+        ASSERT_EQ(Digest(appfixture::MainPicture()), live[tick]) << "tick " << tick;
+    }
+}
 
 }  // namespace

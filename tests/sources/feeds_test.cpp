@@ -9,9 +9,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "sources/Derivation.h"
 #include "sources/FlightFeed.h"
+#include "sources/Protocols.h"
+#include "sources/Receiver.h"
 #include "tests/sources/packets.h"
 #include "tests/support/app_fixture.h"
 
@@ -43,6 +46,14 @@ TEST(AccelerationFilter, TimeGoingBackwardsStartsAfresh) {
     EXPECT_NEAR(filter.Acceleration(), -2, 1e-9);
     filter.Add(1.5, 1);  // the same moment again replaces it
     EXPECT_NEAR(filter.Acceleration(), 2, 1e-9);
+}
+
+// The slope of a least-squares line over a window symmetric about its middle is a parabola's
+// derivative there: airspeed t^2 at t = 10 reads 2 x 9.5 over the last second.
+TEST(AccelerationFilter, TheWindowIsOneSecondOfSourceTime) {
+    sources::AccelerationFilter filter;
+    for (int i = 0; i <= 100; ++i) filter.Add(i * 0.1, (i * 0.1) * (i * 0.1));
+    EXPECT_NEAR(filter.Acceleration(), 19, 1e-6);
 }
 
 std::unique_ptr<sources::FlightFeed> Replay(const std::string& text) {
@@ -137,28 +148,102 @@ TEST(LiveFeed, FlightGearOverLoopback) {
     ASSERT_TRUE(feed);
     EXPECT_EQ(described.rfind("FlightGear, 127.0.0.1:", 0), 0u) << described;
     Sender sender(described);
-    EXPECT_TRUE(feed->Tick(1000, 20, kLimits).dataLost) << "no data yet";
+    EXPECT_TRUE(feed->Tick(1000, 20, kLimits).lost.Any()) << "no data yet";
     sender.Send("0.000,0,0,0,0,0,0\n");  // FlightGear before its simulation runs
     FeedView v = feed->Tick(1020, 20, kLimits);
     EXPECT_FALSE(v.show);
-    EXPECT_TRUE(v.dataLost);
+    EXPECT_TRUE(v.lost.Any());
     sender.Send("10.0,118,5000,-500,0,0,0\n");
     sender.Send("10.5,119,4995,-500,0,0,0\nnot a line\n");
     v = feed->Tick(1040, 20, kLimits);
     ASSERT_TRUE(v.show);
-    EXPECT_FALSE(v.dataLost);
+    EXPECT_FALSE(v.lost.Any());
     EXPECT_EQ(v.airspeed, 119);
     EXPECT_EQ(v.altitude, 4995);
     EXPECT_EQ(v.verticalSpeed, -500);
     EXPECT_NEAR(v.acceleration, 2, 1e-6);
     EXPECT_EQ(feed->Malformed(), 1);
     // Silence: the flags show after about a second, and go when data comes back.
-    EXPECT_FALSE(feed->Tick(2040, 20, kLimits).dataLost);
-    EXPECT_TRUE(feed->Tick(2060, 20, kLimits).dataLost);
+    EXPECT_FALSE(feed->Tick(2040, 20, kLimits).lost.Any());
+    EXPECT_TRUE(feed->Tick(2060, 20, kLimits).lost.Any());
     sender.Send("11.5,120,4990,-500,0,0,0");
     v = feed->Tick(2080, 20, kLimits);
-    EXPECT_FALSE(v.dataLost);
+    EXPECT_FALSE(v.lost.Any());
     EXPECT_EQ(v.airspeed, 120);
+}
+
+// One garbled field flags its own quantity only, and the line counts once as malformed.
+TEST(LiveFeed, EachQuantityIsFlaggedOnItsOwn) {
+    std::string described;
+    auto feed = Live(FeedOptions::Kind::FlightGear, &described);
+    ASSERT_TRUE(feed);
+    Sender sender(described);
+    sender.Send("10.0,118,5000,-500,0,0,0\n");
+    FeedView v = feed->Tick(1000, 20, kLimits);
+    EXPECT_EQ(v.lost, (sources::QuantityFlags{false, false, false}));
+    for (int i = 1; i <= 11; ++i) {
+        sender.Send(std::to_string(10 + i * 0.1) + ",12x," + std::to_string(5000 - i) + ",,0,0,0\n");
+        v = feed->Tick(1000 + uint64_t(i) * 100, 20, kLimits);
+        ASSERT_TRUE(v.show);
+        EXPECT_EQ(v.altitude, float(5000 - i)) << "the valid field of a garbled line is shown";
+    }
+    EXPECT_EQ(v.lost, (sources::QuantityFlags{true, false, true})) << "1.1 s without a valid airspeed or vertical speed";
+    EXPECT_EQ(v.airspeed, 118) << "the last valid airspeed is held";
+    EXPECT_EQ(feed->Malformed(), 11);
+}
+
+// Stop and Start do not make lost data look fresh: the loss timer runs on through Resume.
+TEST(LiveFeed, ResumeKeepsWhatWasLost) {
+    std::string described;
+    auto feed = Live(FeedOptions::Kind::FlightGear, &described);
+    ASSERT_TRUE(feed);
+    Sender sender(described);
+    sender.Send("10.0,118,5000,-500,0,0,0\n");
+    ASSERT_FALSE(feed->Tick(1000, 20, kLimits).lost.Any());
+    EXPECT_TRUE(feed->Tick(2100, 20, kLimits).lost.Any());
+    feed->Resume(2100);
+    EXPECT_TRUE(feed->Tick(2120, 20, kLimits).lost.Any()) << "the source died before the stop";
+    EXPECT_TRUE(feed->Tick(2500, 20, kLimits).lost.Any());
+}
+
+// What queued while the clock stood is history, not the flight now.
+TEST(LiveFeed, ResumeDropsWhatQueuedWhileStopped) {
+    std::string described;
+    auto feed = Live(FeedOptions::Kind::FlightGear, &described);
+    ASSERT_TRUE(feed);
+    Sender sender(described);
+    sender.Send("10.0,118,5000,-500,0,0,0\n");
+    feed->Resume(1000);
+    const FeedView v = feed->Tick(1020, 20, kLimits);
+    EXPECT_FALSE(v.show);
+    EXPECT_TRUE(v.lost.Any());
+}
+
+// A datagram longer than the receive buffer is reported at its full length, and the feed
+// counts it as malformed instead of parsing its cut front as a whole packet.
+TEST(LiveFeed, ADatagramCutByTheBufferIsMalformed) {
+    std::string error;
+    auto receiver = sources::OpenUdpReceiver("127.0.0.1", 0, &error);
+    ASSERT_TRUE(receiver) << error;
+    Sender sender("x:" + receiver->Address().substr(receiver->Address().rfind(':') + 1));
+    const std::string line = "10.0,118,5000,-500,0,0,0\n";
+    sender.Send(line);
+    unsigned char small[10];
+    EXPECT_EQ(receiver->Receive(small, sizeof small), long(line.size()));
+
+    std::string described;
+    auto feed = Live(FeedOptions::Kind::XPlane, &described);
+    ASSERT_TRUE(feed);
+    Sender xplane(described);
+    using testpackets::Record;
+    std::vector<std::vector<unsigned char>> rows = {Record(3, {120, 0, 0, 0, 0, 0, 0, 0}),
+                                                    Record(4, {0, 0, -500, 0, 0, 0, 0, 0}),
+                                                    Record(20, {0, 0, 5000, 0, 0, 5000, 0, 0})};
+    while (rows.size() <= sources::kMaxXPlaneRows) rows.push_back(Record(40, {1, 2, 3, 4, 5, 6, 7, 8}));
+    const auto big = testpackets::XPlane(rows);
+    xplane.Send(big.data(), big.size());
+    EXPECT_FALSE(feed->Tick(1000, 20, kLimits).show);
+    EXPECT_EQ(feed->Malformed(), 1);
 }
 
 TEST(LiveFeed, XPlaneWithoutItsTimesUsesTheArrivalTime) {
@@ -260,7 +345,7 @@ TEST_F(FedApp, TheApplicationShowsWhatArrives) {
     EXPECT_EQ(demoApp.flight.airspeed, 123.5f);
     EXPECT_EQ(demoApp.flight.altitude, 4321.5f);
     EXPECT_EQ(demoApp.flight.verticalSpeed, -640);
-    EXPECT_FALSE(demoApp.flightDataLost);
+    EXPECT_FALSE(demoApp.flightLost.Any());
     EXPECT_EQ(appfixture::WindowText(demoApp.readouts[2]), "-640 fpm");
     // The user cannot fight the source: presets and bars leave its values alone.
     appfixture::ClickControl(demoApp.stressButton);
@@ -268,19 +353,19 @@ TEST_F(FedApp, TheApplicationShowsWhatArrives) {
     EXPECT_EQ(demoApp.flight.airspeed, 123.5f);
     EXPECT_EQ(demoApp.flight.altitude, 4321.5f);
     headless::Run(1100);
-    EXPECT_TRUE(demoApp.flightDataLost);
+    EXPECT_TRUE(demoApp.flightLost.Any());
     EXPECT_EQ(demoApp.flight.airspeed, 123.5f) << "lost data holds the last values";
 }
 
 // Steady values after a silence: the window shows what a full draw of them shows.
 TEST_F(FedApp, SteadyValuesAfterASilenceLeaveAWholePicture) {
     headless::Run(1500);
-    ASSERT_TRUE(demoApp.flightDataLost);
+    ASSERT_TRUE(demoApp.flightLost.Any());
     for (int i = 0; i < 10; ++i) {
         sender->Send(std::to_string(1 + i) + ",120,5000,-500,0,0,0\n");
         headless::Run(100);
     }
-    ASSERT_FALSE(demoApp.flightDataLost);
+    ASSERT_FALSE(demoApp.flightLost.Any());
     const Surface shown = appfixture::MainPicture();
     InvalidateRect(demoApp.mainWindow, nullptr, FALSE);
     headless::Pump();

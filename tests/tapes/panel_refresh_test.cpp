@@ -48,7 +48,7 @@ TEST_F(PanelRefreshTest, TicksDrawOnlyThePanelsWhoseValuesChanged) {
     app.ShowFlightValues(f.airspeed, -3, f.altitude, f.verticalSpeed + 1200);
     EXPECT_THAT(PanelsRedrawn(), ElementsAre(2, 3));
 
-    app.flightDataLost = true;  // a flag to show
+    app.flightLost = {true, true, true};  // a flag to show
     ScribblePanels();
     app.OnClockTick();
     EXPECT_THAT(PanelsRedrawn(), ElementsAre(0, 1, 2, 3));
@@ -68,9 +68,9 @@ TEST_F(PanelRefreshTest, AnExposeStillDrawsAnUnchangedPanel) {
 // A source's first values after its data was lost: the picture equals a full draw of them.
 TEST_F(PanelRefreshTest, ValuesAfterLostDataDrawTheWholePicture) {
     appfixture::ClickControl(app.startButton);
-    app.flightDataLost = true;
+    app.flightLost = {true, true, true};
     headless::Run(100);
-    app.flightDataLost = false;
+    app.flightLost = {};
     app.ShowFlightValues(120, 0, 5000, -500);
     headless::Run(100);
     const Surface shown = appfixture::MainPicture();

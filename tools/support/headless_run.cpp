@@ -80,6 +80,8 @@ HeadlessRun::HeadlessRun(const RunSetup& setup) {
         const sources::FeedView view = feed_->Tick(0, demoApp.flight.tickInterval,
             {demoApp.flight.maxAirspeed, demoApp.flight.maxAcceleration, demoApp.flight.maxAltitude,
              demoApp.flight.maxVerticalSpeed});
+        demoApp.flightLost = view.lost;
+        demoApp.ShowLostValues();
         demoApp.ShowFlightValues(view.airspeed, view.acceleration, view.altitude, view.verticalSpeed);
     }
     headless::Pump();
