@@ -1,6 +1,6 @@
 # Thin wrapper around CMake; CMakePresets.json holds the real configuration.
 # `make run` needs only the program's packages; `make test` installs what every test needs.
-.PHONY: build setup setup-package setup-test configure-tests run test bench perf soak docs install package web web-serve web-perf report help clean
+.PHONY: build setup setup-package setup-report setup-test configure-tests run test bench perf soak docs install package web web-serve web-perf report help clean
 
 PREFIX ?= /usr/local
 
@@ -14,6 +14,9 @@ setup:
 
 setup-package:
 	@scripts/setup.sh package
+
+setup-report:
+	@scripts/setup.sh report
 
 setup-test:
 	@scripts/setup.sh test
@@ -69,11 +72,13 @@ package: setup-package build
 	cd build && cpack
 
 # The reading experiment's report from its logs: `make report RESULTS="a.csv b.csv"` writes the
-# table, the comparison and the plot into REPORT_DIR (tools/experiment_report.py).
+# tests, the tables and the plots into REPORT_DIR (tools/experiment_report.py, installed as
+# orvale-report); REPORT_ARGS adds options, e.g. REPORT_ARGS="--power time_s=0.2".
 REPORT_DIR ?= report
 report:
 	@test -n "$(RESULTS)" || { echo 'make report: give the logs, e.g. make report RESULTS="a.csv b.csv"' >&2; exit 2; }
-	/usr/bin/python3 tools/experiment_report.py --out "$(REPORT_DIR)" $(RESULTS)
+	@scripts/setup.sh report
+	/usr/bin/python3 tools/experiment_report.py --out "$(REPORT_DIR)" $(REPORT_ARGS) $(RESULTS)
 
 help:
 	@echo "make [build]   set-up (program packages only) and build build/orvale"
@@ -83,7 +88,7 @@ help:
 	@echo "make perf      the running program's CPU, the X server's, frames/s, wake-ups, memory (tools/perf.sh)"
 	@echo "make soak      the long reliability runs"
 	@echo "make docs      draw every picture of the README and docs/GUIDE.md again"
-	@echo "make report   the reading experiment's table and plot: make report RESULTS=\"a.csv b.csv\""
+	@echo "make report    the reading experiment's tests, tables and plots: make report RESULTS=\"a.csv b.csv\""
 	@echo "make install   install under PREFIX (default /usr/local), honouring DESTDIR"
 	@echo "make package   build/orvale_<version>_amd64.deb"
 	@echo "make web       the browser build: build-web/index.html, orvale.js, orvale.wasm"

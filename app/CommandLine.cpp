@@ -85,12 +85,14 @@ CommandLine Failure(std::string what) {
     return line;
 }
 
-// The source options exclude each other; --listen needs a live source.
-std::string SourceConflict(const CommandLine& line, int sourceCount, bool listenGiven) {
+// The source options exclude each other; --listen needs a live source, --instruments a source.
+std::string SourceConflict(const CommandLine& line, int sourceCount, bool listenGiven, bool instrumentsGiven) {
     using Kind = sources::FeedOptions::Kind;
     if (sourceCount > 1) return "--flightgear, --xplane and --replay exclude each other";
     if (listenGiven && line.feed.kind != Kind::FlightGear && line.feed.kind != Kind::XPlane)
         return "--listen needs --flightgear or --xplane";
+    if (instrumentsGiven && line.feed.kind == Kind::None)
+        return "--instruments needs --flightgear, --xplane or --replay";
     return "";
 }
 
@@ -120,6 +122,7 @@ CommandLine ParseCommandLine(int argc, char** argv) {
     int sourceCount = 0;
     std::string experimentOnly;  // an experiment option given, for the check below
     bool listenGiven = false;
+    bool instrumentsGiven = false;
     auto live = [&](Kind kind, int defaultPort) {
         ++sourceCount;
         line.feed.kind = kind;
@@ -154,13 +157,20 @@ CommandLine ParseCommandLine(int argc, char** argv) {
                 line.feed.listen = optarg;
                 listenGiven = true;
                 break;
-            case kInstrumentsOption: line.feed.reading = sources::Reading::Instruments; break;
+            case kInstrumentsOption:
+                line.feed.reading = sources::Reading::Instruments;
+                instrumentsGiven = true;
+                break;
             case kReplayOption:
                 ++sourceCount;
                 line.feed.kind = Kind::Replay;
                 line.feed.file = optarg;
                 break;
-            case kRecordOption: line.record = optarg; break;
+            case kRecordOption:
+                if (!line.record.empty()) return Failure("--record is given twice (one recording a run)");
+                line.record = optarg;
+                if (line.record.empty()) return Failure("option '--record' needs a file name");
+                break;
             case kExperimentOption: line.experiment.enabled = true; break;
             case kParticipantOption:
                 line.experiment.participant = optarg;
@@ -203,7 +213,7 @@ CommandLine ParseCommandLine(int argc, char** argv) {
         }
     }
     if (optind < argc) return Failure("unexpected argument '" + std::string(argv[optind]) + "'");
-    const std::string conflict = SourceConflict(line, sourceCount, listenGiven);
+    const std::string conflict = SourceConflict(line, sourceCount, listenGiven, instrumentsGiven);
     if (!conflict.empty()) return Failure(conflict);
     if (!experimentOnly.empty() && !line.experiment.enabled) return Failure(experimentOnly + " needs --experiment");
     if (line.experiment.enabled && (sourceCount > 0 || !line.record.empty()))
@@ -277,7 +287,7 @@ const char* UsageText() {
            "\n"
            "Exit status: 0 when the window was closed, 1 when no window could be opened or a\n"
            "recording could not be written, 2 for a bad command line or a source that cannot\n"
-           "be opened.\n";
+           "be opened, 130 or 143 when SIGINT or SIGTERM ended it.\n";
 }
 
 std::string VersionText() {

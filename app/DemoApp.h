@@ -95,6 +95,7 @@ public:
     // The recording's clock: its first line is one tick after this (time 0 would read as a
     // simulator not started yet).
     unsigned long long recordingStartMs = 0;
+    unsigned long long recordedUpToMs = 0;  // the time of its last line
     bool recordingStarted = false;
     // Called with the button's identifier once Reset or Stress has loaded its values (the page
     // announces them to a screen reader).

@@ -1,5 +1,6 @@
 # What `cmake --install` lays out: the program, its desktop entry, icons in the hicolor
-# theme, AppStream metainfo, the man page when there is one, the guide and the licences.
+# theme, AppStream metainfo, the man pages, the experiment's report program, the guide and the
+# licences.
 include(GNUInstallDirs)
 
 set(ORVALE_APP_ID org.orvale.Orvale)
@@ -39,13 +40,17 @@ add_custom_command(OUTPUT ${staged}/changelog.gz
     COMMAND gzip -9 -n -c ${staged}/changelog > ${staged}/changelog.gz
     DEPENDS ${dist}/changelog.in)
 set(ORVALE_MAN_PAGE ${PROJECT_SOURCE_DIR}/docs/orvale.1)
-if(EXISTS ${ORVALE_MAN_PAGE})
-    list(APPEND gzipped ${staged}/orvale.1.gz)
-    add_custom_command(OUTPUT ${staged}/orvale.1.gz
-        COMMAND gzip -9 -n -c ${ORVALE_MAN_PAGE} > ${staged}/orvale.1.gz
-        DEPENDS ${ORVALE_MAN_PAGE})
-    install(FILES ${staged}/orvale.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-endif()
+set(ORVALE_REPORT_MAN_PAGE ${PROJECT_SOURCE_DIR}/docs/orvale-report.1)
+foreach(page ${ORVALE_MAN_PAGE} ${ORVALE_REPORT_MAN_PAGE})
+    if(EXISTS ${page})
+        get_filename_component(name ${page} NAME)
+        list(APPEND gzipped ${staged}/${name}.gz)
+        add_custom_command(OUTPUT ${staged}/${name}.gz
+            COMMAND gzip -9 -n -c ${page} > ${staged}/${name}.gz
+            DEPENDS ${page})
+        install(FILES ${staged}/${name}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    endif()
+endforeach()
 # Without rsvg-convert the program still builds; installing and packaging say what is missing.
 if(ORVALE_RSVG_CONVERT)
     add_custom_target(orvale_install_files ALL DEPENDS ${icon_files} ${gzipped})
@@ -54,6 +59,14 @@ else()
 endif()
 
 install(TARGETS orvale RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The experiment's report, a Python program with a module beside it (Python finds it through the
+# link's target); the package suggests its libraries.
+set(report_dir ${CMAKE_INSTALL_DATADIR}/orvale/report)
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/tools/experiment_report.py DESTINATION ${report_dir})
+install(FILES ${PROJECT_SOURCE_DIR}/tools/report_statistics.py DESTINATION ${report_dir})
+file(RELATIVE_PATH report_link_target /${CMAKE_INSTALL_BINDIR} /${report_dir}/experiment_report.py)
+install(CODE "file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+file(CREATE_LINK ${report_link_target} \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/orvale-report\" SYMBOLIC)")
 install(FILES ${dist}/${ORVALE_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(DIRECTORY ${staged}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 install(FILES ${ORVALE_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)

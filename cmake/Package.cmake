@@ -1,5 +1,5 @@
 # `make package`: a Debian package of what cmake/Install.cmake lays out, its dependencies
-# computed from the program's shared libraries by dpkg-shlibdeps.
+# computed from the program's shared libraries by dpkg-shlibdeps, and python3.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME orvale)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -17,5 +17,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${ORVALE_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# orvale-report is a Python 3 program; it says which of its libraries are missing when run.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS python3)
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "python3-numpy, python3-scipy, python3-matplotlib, python3-statsmodels")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 include(CPack)

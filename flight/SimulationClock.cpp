@@ -49,6 +49,8 @@ void RecordTick(DemoApp& app) {
         app.recordingStartMs = now - static_cast<unsigned long long>(f.tickInterval);
         app.recordingStarted = true;
     }
+    if (now <= app.recordedUpToMs) return;  // a line of this moment is written already
+    app.recordedUpToMs = now;
     app.recorder->Write(double(now - app.recordingStartMs) / 1000.0, f.airspeed, f.acceleration, f.altitude,
                         f.verticalSpeed, app.flightLost);
 }
@@ -67,6 +69,8 @@ void DemoApp::ToggleClock() {
         }
         flight.timerId = int(id);
         SetWindowTextA(startButton, "Stop");
+        // The recording holds what stood while the clock was stopped: its replay stands as long.
+        if (recordingStarted) RecordTick(*this);
     } else {
         KillTimer(mainWindow, UINT_PTR(flight.timerId));
         flight.timerId = kStoppedTimer;

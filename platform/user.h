@@ -264,6 +264,8 @@ HWND GetCapture();
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
+// PostQuitMessage from a signal handler: the loop takes it when the signal has woken it.
+void PostQuitMessageFromSignal(int exitCode);
 BOOL GetMessageA(MSG* msg, HWND window, UINT first, UINT last);  // 0 on WM_QUIT, -1 on error
 BOOL PeekMessageA(MSG* msg, HWND window, UINT first, UINT last, UINT remove);
 BOOL TranslateMessage(const MSG* msg);

@@ -2,6 +2,7 @@
 # Installs the Debian packages one purpose needs:
 #   setup.sh run      building and running the program (the default)
 #   setup.sh package  that, and building the Debian package
+#   setup.sh report   the experiment's report (tools/experiment_report.py): Python and its libraries
 #   setup.sh test     everything the tests need (a superset of the others)
 # As root it installs what is missing; any other user is told the exact command.
 # The lists hold one package a line.
@@ -24,6 +25,13 @@ package_packages="
 dpkg-dev
 file
 librsvg2-bin
+"
+
+report_packages="
+python3
+python3-scipy
+python3-matplotlib
+python3-statsmodels
 "
 
 test_packages="
@@ -52,16 +60,14 @@ wtype
 weston
 libdecor-0-plugin-1-cairo
 librsvg2-bin
-python3
-python3-scipy
-python3-matplotlib
 "
 
 case "${1:-run}" in
     run) wanted=$run_packages ;;
     package) wanted="$run_packages $package_packages" ;;
-    test) wanted="$run_packages $package_packages $test_packages" ;;
-    *) echo "usage: $0 [run|package|test]" >&2; exit 2 ;;
+    report) wanted=$report_packages ;;
+    test) wanted="$run_packages $package_packages $report_packages $test_packages" ;;
+    *) echo "usage: $0 [run|package|report|test]" >&2; exit 2 ;;
 esac
 # npm comes with some Node.js builds (which conflict with Debian's npm) and is its own package otherwise.
 if [ "${1:-run}" = test ] && ! command -v npm >/dev/null 2>&1; then

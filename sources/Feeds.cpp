@@ -23,6 +23,7 @@ constexpr uint64_t kLossAfterMs = 1000;
 // The most datagrams taken in one tick: a flood costs a bounded share of each tick.
 constexpr int kMaxDatagramsPerTick = 4096;
 constexpr size_t kMaxRecordingBytes = 64u << 20;
+static_assert(sizeof(Sample) <= 32, "a long recording's samples should stay compact");
 
 float Clamp(double value, double low, double high) { return float(std::min(std::max(value, low), high)); }
 
@@ -262,7 +263,6 @@ std::unique_ptr<FlightFeed> OpenReplay(const std::string& name, std::string_view
         *error = name + " holds no flight data (lines of time,airspeed,altitude,vertical speed,...)";
         return nullptr;
     }
-    samples.shrink_to_fit();
     return std::make_unique<ReplayFeed>(name, std::move(samples), malformed);
 }
 

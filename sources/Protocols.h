@@ -10,14 +10,15 @@
 namespace sources {
 
 // One moment of a flight as a source reports it.
+// The flags sit together, so that a long recording's samples take 32 bytes each.
 struct Sample {
     double time = 0;               // seconds on the source's own clock
-    bool hasTime = true;           // false: the source sent none (use the arrival time)
     float airspeed = 0;            // knots
     float altitude = 0;            // feet
     float verticalSpeed = 0;       // feet per minute
-    bool hasAcceleration = false;  // recordings of this program carry what the tapes showed
     float acceleration = 0;        // knots per second
+    bool hasTime = true;           // false: the source sent none (use the arrival time)
+    bool hasAcceleration = false;  // recordings of this program carry what the tapes showed
     QuantityFlags missing;         // no valid value of these in the line or packet (theirs above are 0)
 };
 

@@ -213,7 +213,6 @@ if [ "${PERF_WAYLAND:-1}" = 1 ]; then
     wl_server="$here/tests/e2e_app/server.sh"
     wl_stop() { bash "$wl_server" stop sway "$wl_dir" >/dev/null 2>&1 || true; }
     trap 'stop; wl_stop; cleanup' EXIT
-    chmod 711 "$out"  # sway runs as nobody when we are root: its folder lies under ours
     if ! bash "$wl_server" start sway "$wl_dir" >"$out/wayland.log" 2>&1; then
         echo
         echo "Wayland: not measured ($(tail -n 1 "$out/wayland.log"))"

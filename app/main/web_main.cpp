@@ -104,7 +104,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int orvale_replay(const char* name, int nameSize
     if (!name || !bytes || nameSize < 0 || size < 0) return 1;
     const std::string shown = Printable(std::string(name, size_t(nameSize)).substr(0, 80));
     std::string error;
-    auto feed = sources::OpenReplay(shown, std::string(bytes, size_t(size)), sources::Reading::FlightModel, &error);
+    auto feed = sources::OpenReplay(shown, std::string_view(bytes, size_t(size)), sources::Reading::FlightModel, &error);
     if (!feed) {
         host::ShowWebNotice("The recording was not played: " + Printable(error) + ".");
         return 1;

@@ -33,6 +33,9 @@ bool MapIfUnmapped(SDL_Window* window);
 // The keys the display says are down now, as SDL scancodes; none where the display is not X11.
 std::vector<int> KeysDownOnDisplay(SDL_Window* window);
 
+// Sets the window's title in UTF-8 as desktops read it; false where the display is not X11.
+bool SetTitleOnDisplay(SDL_Window* window, const char* utf8);
+
 // The X display behind SDL's windows (display_wait.cpp), as an opaque pointer since the X
 // headers cannot stand beside ours; null when SDL drives another kind of display.
 void* X11DisplayOf(SDL_Window* window);

@@ -1,6 +1,7 @@
 // The message queue and loop: posted and sent messages, synthesized paints and timers,
 // keyboard translation, accelerators and default processing.
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 
 #include "platform/user/host_interface.h"
@@ -134,10 +135,25 @@ void PostQuitMessage(int exitCode) {
     Sys().quitCode = exitCode;
 }
 
+namespace {
+// Only these two may be touched in a signal handler.
+volatile std::sig_atomic_t signalledQuit = 0;
+volatile std::sig_atomic_t signalledQuitCode = 0;
+}  // namespace
+
+void PostQuitMessageFromSignal(int exitCode) {
+    signalledQuitCode = exitCode;
+    signalledQuit = 1;
+}
+
 BOOL GetMessageA(MSG* msg, HWND window, UINT first, UINT last) {
     if (!msg || !Started()) return -1;
     State& s = Sys();
     for (;;) {
+        if (signalledQuit) {
+            signalledQuit = 0;
+            PostQuitMessage(signalledQuitCode);
+        }
         if (FetchMessage(msg, window, first, last, true, true)) return msg->message == WM_QUIT ? FALSE : TRUE;
         if (s.wakeModalLoop) {
             // Lets a modal loop see that its dialog ended while it was waiting for input.

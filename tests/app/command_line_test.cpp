@@ -58,6 +58,9 @@ const ParseCase kParseCases[] = {
     {"listen_alone", {"--listen", "0.0.0.0"}, Action::Fail, 0, "orvale: --listen needs --flightgear or --xplane"},
     {"listen_with_replay", {"--replay=a", "--listen=::"}, Action::Fail, 0, "orvale: --listen needs"},
     {"replay_missing", {"--replay"}, Action::Fail, 0, "orvale: option '--replay' needs a value"},
+    {"instruments_alone", {"--instruments"}, Action::Fail, 0, "orvale: --instruments needs --flightgear, --xplane"},
+    {"record_twice", {"--record", "a.csv", "--record=b.csv"}, Action::Fail, 0, "orvale: --record is given twice"},
+    {"record_nameless", {"--record="}, Action::Fail, 0, "orvale: option '--record' needs a file name"},
 };
 
 struct SourceCase {

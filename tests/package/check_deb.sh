@@ -21,6 +21,12 @@ deb=$(ls "$work"/orvale_*_amd64.deb 2>/dev/null)
 [ -n "$deb" ] || { cat "$work/cpack.log"; fail "cpack made no orvale_<version>_amd64.deb"; }
 echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
 dpkg-deb --field "$deb" Depends
+# The report's libraries are suggested, never required.
+suggests=$(dpkg-deb --field "$deb" Suggests)
+for library in python3-numpy python3-scipy python3-matplotlib python3-statsmodels; do
+    case ", $suggests," in *", $library,"*) ;; *) fail "the package does not suggest $library (Suggests: $suggests)" ;; esac
+    ! dpkg-deb --field "$deb" Depends | grep -q "$library" || fail "the package requires $library"
+done
 
 lintian --fail-on error --display-info --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1
 status=$?
@@ -52,7 +58,7 @@ run_checks() {  # program
 
 root=$work/root
 dpkg-deb -x "$deb" "$root" || fail "dpkg-deb cannot unpack the package"
-for file in bin/orvale share/applications/$app_id.desktop share/metainfo/$app_id.metainfo.xml \
+for file in bin/orvale bin/orvale-report share/man/man1/orvale-report.1.gz share/applications/$app_id.desktop share/metainfo/$app_id.metainfo.xml \
             share/icons/hicolor/16x16/apps/$app_id.png share/icons/hicolor/256x256/apps/$app_id.png \
             share/icons/hicolor/scalable/apps/$app_id.svg \
             share/doc/orvale/copyright share/doc/orvale/LICENSE share/doc/orvale/OFL-1.1.txt \
@@ -75,6 +81,8 @@ for icon in "$root"/usr/share/icons/hicolor/*/apps/"$app_id".png; do
 done
 echo "ok: icons $(ls "$root"/usr/share/icons/hicolor | tr '\n' ' ')rendered from $app_id.svg"
 run_checks "$root/usr/bin/orvale"
+"$root/usr/bin/orvale-report" --help | grep -q "orvale --experiment" || fail "the packaged orvale-report --help fails"
+echo "ok: the packaged orvale-report runs"
 
 # dpkg with its files under a private root and its database a copy of the system's: the
 # dependencies are checked against what is installed here, and nothing outside $work changes.

@@ -108,6 +108,46 @@ TEST_P(RecordReplayTest, ReplayShowsTheRecordedPicturesTickForTick) {
     }
 }
 
+// A second with the clock stopped: the live window stood still, and so does the replay for
+// that second, before it goes on with what followed.
+TEST_F(RecordReplayTest, AStoppedClockStandsStillInTheReplay) {
+    path_ = TempPath("stopped_clock");
+    std::vector<float> live;
+    {
+        sources::Recorder recorder;
+        std::string error;
+        ASSERT_TRUE(recorder.Open(path_, &error)) << error;
+        ASSERT_TRUE(appfixture::StartApp(&error)) << error;
+        demoApp.recorder = &recorder;
+        SendMessageA(demoApp.mainWindow, WM_COMMAND, MAKEWPARAM(kResetButtonId, 0), 0);
+        headless::Pump();
+        auto run = [&](int ticks) {
+            for (int tick = 0; tick < ticks; ++tick) {
+                Tick();
+                live.push_back(demoApp.flight.airspeed);
+            }
+        };
+        run(30);
+        appfixture::ClickControl(demoApp.startButton);  // Stop
+        headless::Run(1000);
+        for (int tick = 0; tick < 50; ++tick) live.push_back(live.back());
+        appfixture::ClickControl(demoApp.startButton);  // Start
+        run(31);
+        recorder.Close();
+        appfixture::StopApp();
+    }
+    std::string error;
+    const std::unique_ptr<sources::FlightFeed> replay =
+        sources::OpenReplay(path_, ReadFile(path_), sources::Reading::FlightModel, &error);
+    ASSERT_TRUE(replay) << error;
+    EXPECT_EQ(replay->Malformed(), 0);
+    StartWithFeed(replay.get());
+    for (size_t tick = 0; tick + 1 < live.size(); ++tick) {
+        Tick();
+        ASSERT_EQ(demoApp.flight.airspeed, live[tick]) << "tick " << tick;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Flights, RecordReplayTest,
                          testing::Values(FlightCase{"stress_through_18000_ft", kStressButtonId, 300, -1},
                                          FlightCase{"reset_descent", kResetButtonId, 150, -1},

@@ -3,7 +3,11 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -110,6 +114,35 @@ TEST(Replay, BadLinesAreDroppedAndCounted) {
     std::string error;
     EXPECT_FALSE(sources::OpenReplay("empty.csv", "# nothing\n0,0,0,0,0,0,0\n", sources::Reading::FlightModel, &error));
     EXPECT_NE(error.find("empty.csv holds no flight data"), std::string::npos) << error;
+}
+
+// A recording that cannot be read says why, and a FIFO nobody writes to reads as empty at
+// once instead of holding the program before its window.
+TEST(Replay, FilesThatCannotBePlayedSayWhy) {
+    const std::string dir = testing::TempDir() + "orvale_replay_" + std::to_string(getpid());
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    const std::string fifo = dir + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string file, message;
+    };
+    const Case cases[] = {
+        {dir + "/missing.csv", "cannot read " + dir + "/missing.csv: " + std::strerror(ENOENT)},
+        {dir, "cannot read " + dir + ": " + std::strerror(EISDIR)},
+        {fifo, fifo + " holds no flight data"},
+    };
+    alarm(10);  // a replay that waits for a writer ends the test here
+    for (const Case& c : cases) {
+        FeedOptions options;
+        options.kind = FeedOptions::Kind::Replay;
+        options.file = c.file;
+        std::string error;
+        EXPECT_FALSE(sources::OpenFeed(options, &error)) << c.file;
+        EXPECT_EQ(error.substr(0, c.message.size()), c.message);
+    }
+    alarm(0);
+    unlink(fifo.c_str());
+    rmdir(dir.c_str());
 }
 
 // A sender on loopback to the port a feed bound.

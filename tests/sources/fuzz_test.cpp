@@ -45,6 +45,14 @@ void ExpectShowable(const sources::Sample& s, const std::string& input) {
     ASSERT_TRUE(!s.hasTime || (std::isfinite(s.time) && s.time > 0)) << input;
     ASSERT_TRUE(std::isfinite(s.airspeed) && std::isfinite(s.altitude) && std::isfinite(s.verticalSpeed)) << input;
     ASSERT_TRUE(!s.hasAcceleration || std::isfinite(s.acceleration)) << input;
+    // A missing quantity holds nothing, and at least one is there unless a recording marked all lost.
+    ASSERT_TRUE(!s.missing.airspeed || (s.airspeed == 0 && !s.hasAcceleration)) << input;
+    ASSERT_TRUE(!s.missing.altitude || s.altitude == 0) << input;
+    ASSERT_TRUE(!s.missing.verticalSpeed || s.verticalSpeed == 0) << input;
+}
+
+bool HoldsData(sources::Parsed parsed) {
+    return parsed == sources::Parsed::Sample || parsed == sources::Parsed::PartSample;
 }
 
 TEST(SourcesFuzz, FlightGearLines) {
@@ -60,7 +68,8 @@ TEST(SourcesFuzz, FlightGearLines) {
         }
         sources::Sample sample;
         const sources::Parsed parsed = sources::ParseFlightGearLine(line, sources::Reading(random() % 2), &sample);
-        if (parsed == sources::Parsed::Sample) {
+        if (HoldsData(parsed)) {
+            ASSERT_FALSE(sample.missing.airspeed && sample.missing.altitude && sample.missing.verticalSpeed) << line;
             ++accepted;
             ExpectShowable(sample, line);
         }
@@ -95,8 +104,7 @@ TEST(SourcesFuzz, XPlanePackets) {
             }
         }
         sources::Sample sample;
-        if (sources::ParseXPlanePacket(packet.data(), packet.size(), sources::Reading(random() % 2), &sample) ==
-            sources::Parsed::Sample) {
+        if (HoldsData(sources::ParseXPlanePacket(packet.data(), packet.size(), sources::Reading(random() % 2), &sample))) {
             ++accepted;
             ExpectShowable(sample, "packet " + std::to_string(round));
         }

@@ -198,7 +198,7 @@ public:
 
     void WindowTextChanged(HWND handle) override {
         Window* w = Find(handle);
-        if (SDL_Window* s = SdlWindowOf(handle); s && w) SDL_SetWindowTitle(s, w->text.c_str());
+        if (SDL_Window* s = SdlWindowOf(handle); s && w) SetTitle(s, w->text);
     }
 
     void WindowDestroyed(HWND handle) override {
@@ -227,6 +227,19 @@ private:
             displayLooked_ = true;
         }
         return display_;
+    }
+
+    // SDL gets the title's ASCII only at creation, where it would take the X11 way (see
+    // SetTitleOnDisplay); the whole title follows at once.
+    static std::string AsciiOnly(const std::string& text) {
+        std::string ascii;
+        for (char c : text)
+            if (static_cast<unsigned char>(c) < 0x80) ascii += c;
+        return ascii;
+    }
+
+    static void SetTitle(SDL_Window* s, const std::string& text) {
+        if (!SetTitleOnDisplay(s, text.c_str())) SDL_SetWindowTitle(s, text.c_str());
     }
 
     SDL_Window* SdlWindowOf(HWND handle) const {
@@ -262,8 +275,9 @@ private:
         const POINT origin = DeviceOrigin(const_cast<Window&>(w));
         const SIZE size = PointSize(w);
         const Uint32 flags = SDL_WINDOW_HIDDEN | (PointScale() > 1 ? SDL_WINDOW_ALLOW_HIGHDPI : 0);
-        SDL_Window* s = SDL_CreateWindow(w.text.c_str(), origin.x, origin.y, size.cx, size.cy, flags);
+        SDL_Window* s = SDL_CreateWindow(AsciiOnly(w.text).c_str(), origin.x, origin.y, size.cx, size.cy, flags);
         if (!s) return nullptr;
+        SetTitle(s, w.text);
         windows_[w.handle.value] = s;
         SetIcon(w, s);
         const SIZE pixels = DeviceSize(w);

@@ -9,6 +9,7 @@
 #include <X11/Xlib.h>
 
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace win {
@@ -19,6 +20,7 @@ void MarkModal(SDL_Window* window);
 void ReleaseButtonsOnDisplay(SDL_Window* window, bool left, bool right);
 bool MapIfUnmapped(SDL_Window* window);
 std::vector<int> KeysDownOnDisplay(SDL_Window* window);
+bool SetTitleOnDisplay(SDL_Window* window, const char* utf8);
 
 namespace {
 
@@ -42,7 +44,42 @@ bool X11WindowOf(SDL_Window* window, Display** display, ::Window* xwindow) {
     return true;
 }
 
+// The title as UTF-8, a byte that begins no valid sequence shown as '?'.
+std::string ValidUtf8(const char* text) {
+    std::string out;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p;) {
+        const int length = *p < 0x80 ? 1 : (*p >> 5) == 6 ? 2 : (*p >> 4) == 14 ? 3 : (*p >> 3) == 30 ? 4 : 0;
+        int n = length;
+        for (int i = 1; i < n; ++i)
+            if ((p[i] >> 6) != 2) n = 0;
+        if (n == 0) {
+            out += '?';
+            ++p;
+        } else {
+            out.append(reinterpret_cast<const char*>(p), size_t(n));
+            p += n;
+        }
+    }
+    return out;
+}
+
 }  // namespace
+
+// Both title properties in UTF-8: _NET_WM_NAME, which desktops read, and WM_NAME for window
+// managers that know only it. SDL's way through Xlib's text conversion keeps only what
+// Latin-1 holds, and the conversion's caches show as leaks to the sanitizers.
+bool SetTitleOnDisplay(SDL_Window* window, const char* utf8) {
+    Display* display;
+    ::Window xwindow;
+    if (!X11WindowOf(window, &display, &xwindow)) return false;
+    const std::string title = ValidUtf8(utf8);
+    const Atom utf8String = XInternAtom(display, "UTF8_STRING", False);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(title.data());
+    for (Atom name : {XInternAtom(display, "_NET_WM_NAME", False), Atom(XA_WM_NAME)})
+        XChangeProperty(display, xwindow, name, utf8String, 8, PropModeReplace, bytes, int(title.size()));
+    XFlush(display);
+    return true;
+}
 
 void MarkFixedWindow(SDL_Window* window) {
     Display* display;
