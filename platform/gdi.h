@@ -36,7 +36,7 @@ struct CopyMemory {
     RECT rect;  // device pixels
     const uint32_t* window = nullptr;  // the surface's pixels and row stride it was made for
     size_t stride = 0;
-    PixelBuffer pixels;
+    std::vector<uint32_t> pixels;
 };
 
 // A 32-bit pixel buffer, 0x00RRGGBB words, rows top to bottom. Also the window format.

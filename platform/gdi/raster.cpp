@@ -171,7 +171,7 @@ CopyMemory* MemoryOf(const Target& d, const ClipRect& r, bool& fresh) {
     fresh = false;
     if (found || Area(r) < kRememberedArea) return found;
     if (copies.size() == kRememberedCopies) copies.erase(copies.begin());
-    copies.push_back(CopyMemory{rect, d.pixels, d.stride, PixelBuffer(size_t(Area(r)))});
+    copies.push_back(CopyMemory{rect, d.pixels, d.stride, std::vector<uint32_t>(size_t(Area(r)))});
     fresh = true;
     return &copies.back();
 }
