@@ -118,6 +118,7 @@ public:
     // Flight state and the simulation clock.
     void ToggleClock();
     void OnClockTick();
+    void WakeClock();
     void ApplyResetPreset();
     void ApplyStressPreset();
     // Shows exact values on every tape, bar and readout (a flight source, the tools).

@@ -13,5 +13,6 @@ struct FlightState {
     float verticalSpeed = 0;     // feet per minute, negative when descending
     float maxVerticalSpeed = 0;  // feet per minute
     int timerId = -1;            // the running clock's timer, -1 while stopped
+    bool resting = false;        // running, its timer off while a tick would change nothing
     int tickInterval = 20;       // milliseconds: timer period and integration step
 };

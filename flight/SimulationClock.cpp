@@ -36,6 +36,7 @@ void FinishPreset(DemoApp& app) {
                  FullRangePosition(flight.altitude, flight.maxAltitude, flight.scrollRange), FALSE);
 
     if (flight.timerId == kStoppedTimer) app.ToggleClock();
+    else app.WakeClock();
     app.UpdateReadouts();
 }
 
@@ -86,6 +87,17 @@ void DemoApp::ToggleClock() {
     } else {
         KillTimer(mainWindow, UINT_PTR(flight.timerId));
         flight.timerId = kStoppedTimer;
+        flight.resting = false;
+        SetWindowTextA(startButton, "Start");
+    }
+}
+
+// A value was set: a resting clock ticks again.
+void DemoApp::WakeClock() {
+    if (!flight.resting) return;
+    flight.resting = false;
+    if (SetTimer(mainWindow, UINT_PTR(flight.timerId), UINT(flight.tickInterval), nullptr) == 0) {
+        flight.timerId = kStoppedTimer;
         SetWindowTextA(startButton, "Start");
     }
 }
@@ -95,6 +107,7 @@ void DemoApp::OnClockTick() {
         FollowFeed();
         return;
     }
+    const float airspeed = flight.airspeed, altitude = flight.altitude;
     const double dt = flight.tickInterval;
     flight.airspeed =
         float(double(flight.airspeed) + dt * double(flight.acceleration) * double(kPerMillisecond));
@@ -113,6 +126,12 @@ void DemoApp::OnClockTick() {
         if (panel) RefreshPanel(panel);
     }
     RecordTick(*this);
+    // A tick that moved nothing is what every later one would be until a value is set, so the
+    // clock rests without its timer until then (a recording keeps its line a tick).
+    if (flight.airspeed == airspeed && flight.altitude == altitude && !recorder) {
+        KillTimer(mainWindow, UINT_PTR(flight.timerId));
+        flight.resting = true;
+    }
 }
 
 void DemoApp::ShowFlightValues(float airspeed, float acceleration, float altitude, float verticalSpeed) {

@@ -66,6 +66,7 @@ void DemoApp::OnScroll(int code, int thumbPosition, HWND scrollBar) {
     InvalidateRect(panelWindows[firstPanel], nullptr, FALSE);
     InvalidateRect(panelWindows[firstPanel + 1], nullptr, FALSE);
     UpdateReadouts();
+    WakeClock();
 }
 
 // A lost quantity's readout is blank: nothing that could be taken for its value.

@@ -29,6 +29,16 @@ struct PixelAllocator {
 
 using PixelBuffer = std::vector<uint32_t, gdi::PixelAllocator<uint32_t>>;
 
+// The pixels a copy left in a rectangle of a window's surface, kept in private memory: the next
+// copy of the same rectangle compares with these instead of reading the window's memory, which
+// the display shares. Any other write into the rectangle forgets it.
+struct CopyMemory {
+    RECT rect;  // device pixels
+    const uint32_t* window = nullptr;  // the surface's pixels and row stride it was made for
+    size_t stride = 0;
+    std::vector<uint32_t> pixels;
+};
+
 // A 32-bit pixel buffer, 0x00RRGGBB words, rows top to bottom. Also the window format.
 // Its size is in device pixels: N x N of them for each logical pixel at device scale N.
 // A window's surface may instead draw straight into memory the display owns (`external`,
@@ -39,6 +49,7 @@ struct Surface {
     PixelBuffer pixels;
     uint32_t* external = nullptr;
     size_t externalStride = 0;  // pixels per row of `external`
+    std::vector<CopyMemory> copies{};  // windows only; cleared wherever the pixels are replaced
 
     uint32_t* Data() { return external ? external : pixels.data(); }
     const uint32_t* Data() const { return external ? external : pixels.data(); }

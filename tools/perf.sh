@@ -15,6 +15,8 @@
 #   PERF_ROUNDS=1                      rounds; programs are interleaved round by round
 #   PERF_SCALES="1 2"                  device scales to measure at
 #   PERF_CPUS=0-3                      the cores everything runs on (default the first min(4, nproc))
+#   PERF_LIMITS=0                      1: also a window at Stress's limits (45 s after pressing
+#                                      it every value rests at a limit and nothing moves)
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -136,11 +138,18 @@ for round in $(seq "$rounds"); do
             read -r sx sy <<<"$stress_xy"
             xdotool mousemove --window "$win" $((sx * scale)) $((sy * scale)) click 1
             sleep "$settle"
+            stressed=$(date +%s)
             read -r pst xst fst wst rst hst < <(measure)
+            if [ "${PERF_LIMITS:-0}" = 1 ]; then
+                sleep $((45 - ($(date +%s) - stressed))) 2>/dev/null || true
+                read -r pl xl fl wl rl hl < <(measure)
+            fi
             stop
             echo "$name|$scale|stopped|$ps|$xs|$(awk -v a="$ps" -v b="$xs" 'BEGIN { printf "%.2f", a + b }')|$fs|$ws|$rs|-|$hs" >>"$out/rows"
             echo "$name|$scale|running|$pr|$xr|$(awk -v a="$pr" -v b="$xr" 'BEGIN { printf "%.2f", a + b }')|$fr|$wr|$rr|$(times_floor "$pr")|$hr" >>"$out/rows"
             echo "$name|$scale|Stress|$pst|$xst|$(awk -v a="$pst" -v b="$xst" 'BEGIN { printf "%.2f", a + b }')|$fst|$wst|$rst|$(times_floor "$pst")|$hst" >>"$out/rows"
+            [ "${PERF_LIMITS:-0}" = 1 ] &&
+                echo "$name|$scale|at limits|$pl|$xl|$(awk -v a="$pl" -v b="$xl" 'BEGIN { printf "%.2f", a + b }')|$fl|$wl|$rl|-|$hl" >>"$out/rows"
         done
     done
 done

@@ -1,11 +1,13 @@
 // The browser build's cost with the clock running, beside the native program's in the same run:
 //   node tools/web_perf.mjs --site build-web [--site OTHER...] --program build/orvale --modules DIR
-//                           [--seconds N] [--scale N] [--rounds N]
+//                           [--seconds N] [--scale N] [--rounds N] [--trace FILE]
 // The page: CPU time per second of every process of headless Chromium (browser, renderer, GPU
 // and the rest, from /proc), and the main thread's busy time from Chromium's own metrics
 // (TaskDuration of the Performance domain). The program: CPU time per second from /proc under a
 // private Xvfb. Each after pressing Start; the sites and the program take turns round after
-// round, and the medians are printed; also the sites' sizes.
+// round, and the medians are printed; also the sites' sizes. --trace records Chromium's own
+// tracing for 3 s of the first site's first round running into FILE and prints where the time
+// of every thread went (the events of most total duration, by thread and name).
 import { spawn, execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -18,7 +20,7 @@ const { values: options } = parseArgs({
   options: {
     site: { type: 'string', multiple: true }, program: { type: 'string' }, modules: { type: 'string' },
     seconds: { type: 'string', default: '10' }, scale: { type: 'string', default: '1' },
-    rounds: { type: 'string', default: '3' },
+    rounds: { type: 'string', default: '3' }, trace: { type: 'string' },
   },
 });
 const seconds = Number(options.seconds);
@@ -85,6 +87,40 @@ async function treeCpuOver(root, s) {
   return perKind;
 }
 
+let traced = false;
+
+// Where the threads' time went in a trace: each thread's total, and the events of most self
+// time (their own, less the events nested in them), in milliseconds a second.
+function summariseTrace(file) {
+  const { traceEvents: events } = JSON.parse(fs.readFileSync(file, 'utf8'));
+  const names = new Map();
+  for (const e of events) {
+    if (e.ph === 'M' && e.name === 'thread_name') names.set(`${e.pid}/${e.tid}`, e.args.name);
+    if (e.ph === 'M' && e.name === 'process_name') names.set(`${e.pid}`, e.args.name);
+  }
+  const timed = events.filter((e) => e.ph === 'X' && e.dur !== undefined).sort((a, b) => a.ts - b.ts || b.dur - a.dur);
+  const span = (Math.max(...timed.map((e) => e.ts + e.dur)) - Math.min(...timed.map((e) => e.ts))) / 1e6;
+  const stacks = new Map(), threads = new Map();
+  for (const e of timed) {
+    const key = `${e.pid}/${e.tid}`;
+    const stack = stacks.get(key) ?? [];
+    stacks.set(key, stack);
+    while (stack.length && stack.at(-1).ts + stack.at(-1).dur <= e.ts) stack.pop();
+    const own = threads.get(key) ?? { total: 0, self: new Map() };
+    threads.set(key, own);
+    if (stack.length) own.self.set(stack.at(-1).name, (own.self.get(stack.at(-1).name) ?? 0) - e.dur / 1000);
+    else own.total += e.dur / 1000;
+    own.self.set(e.name, (own.self.get(e.name) ?? 0) + e.dur / 1000);
+    stack.push(e);
+  }
+  console.log(`trace ${file}: ${span.toFixed(1)} s; busy threads, ms a second, and their events of most self time:`);
+  for (const [key, t] of [...threads].sort((a, b) => b[1].total - a[1].total).slice(0, 6)) {
+    const top = [...t.self].sort((a, b) => b[1] - a[1]).slice(0, 5).map(([n, ms]) => `${n} ${(ms / span).toFixed(1)}`);
+    console.log(`  ${names.get(key.split('/')[0]) ?? key.split('/')[0]} / ${names.get(key) ?? key}: ` +
+                `${(t.total / span).toFixed(1)} (${top.join(', ')})`);
+  }
+}
+
 async function pageCost(site) {
   const server = await serve(site);
   const browser = await launchChromium(options.modules);
@@ -110,6 +146,13 @@ async function pageCost(site) {
     await page.mouse.click(box.x + kStartButton.x + 0.5, box.y + kStartButton.y + 0.5);
     await sleep(1000);
     const running = await costOver(seconds);
+    if (options.trace && !traced) {
+      traced = true;
+      await browser.startTracing(page, { path: options.trace, screenshots: false,
+        categories: ['toplevel', 'blink', 'cc', 'gpu', 'viz', 'v8', 'disabled-by-default-devtools.timeline'] });
+      await sleep(3000);
+      await browser.stopTracing();
+    }
     return { idle, running };
   } finally {
     await browser.close();
@@ -184,3 +227,4 @@ for (let i = 0; i < sites.length; ++i) {
 }
 console.log(`native program CPU, clock stopped: ${percent(median(native.map((n) => n.idle)))}; ` +
             `running: ${percent(median(native.map((n) => n.running)))}; rounds ${native.map((n) => percent(n.running)).join(' ')}`);
+if (options.trace) summariseTrace(options.trace);

@@ -113,6 +113,7 @@ bool ResolveTarget(HDC dc, Context*& context, Target& target, Access access) {
     target.clip = clip;
     target.drawn = (access == Access::Draw && context->target) ? &context->drawn : nullptr;
     target.sink = target.drawn ? context->sink : nullptr;
+    target.copies = target.drawn ? &surface->copies : nullptr;
     return true;
 }
 

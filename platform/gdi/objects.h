@@ -236,14 +236,24 @@ struct Target {
     ClipRect clip;
     ClipRect* drawn = nullptr;  // window contexts: grows with every write
     DrawnSink* sink = nullptr;
+    std::vector<CopyMemory>* copies = nullptr;  // window contexts
 };
+
+// Forgets what copies left in the part of `r` a write other than theirs changes.
+void ForgetCopies(std::vector<CopyMemory>& copies, const ClipRect& r);
+
+// Tells the window's context and sink that the pixels of `r` changed.
+inline void Report(const Target& t, const ClipRect& r) {
+    t.drawn->Unite(r);
+    if (t.sink) t.sink->Drawn(RECT{r.left, r.top, r.right, r.bottom});
+}
 
 // Records that the pixels of `r` (already clipped) change: before they do, or, for a copy
 // into a window that finds out which rows changed as it goes, right after.
 inline void Touch(const Target& t, const ClipRect& r) {
     if (!t.drawn) return;
-    t.drawn->Unite(r);
-    if (t.sink) t.sink->Drawn(RECT{r.left, r.top, r.right, r.bottom});
+    if (t.copies && !t.copies->empty()) ForgetCopies(*t.copies, r);
+    Report(t, r);
 }
 
 inline uint64_t Area(const ClipRect& r) { return uint64_t(r.right - r.left) * uint64_t(r.bottom - r.top); }

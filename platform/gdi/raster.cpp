@@ -144,36 +144,79 @@ void ChangedSpan(const uint32_t* dst, const uint32_t* src, int width, int& first
     while (dst[last - 1] == src[last - 1]) --last;
 }
 
+bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+bool Overlaps(const RECT& a, const ClipRect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// Copies of at least this many pixels are remembered; a window keeps a few of them.
+constexpr uint64_t kRememberedArea = 4096;
+constexpr size_t kRememberedCopies = 8;
+
+// What the last copy into exactly `r` left there, or null (a memory of it then made when the
+// copy is large enough). Every other memory overlapping `r` is forgotten.
+CopyMemory* MemoryOf(const Target& d, const ClipRect& r, bool& fresh) {
+    std::vector<CopyMemory>& copies = *d.copies;
+    const RECT rect{r.left, r.top, r.right, r.bottom};
+    CopyMemory* found = nullptr;
+    for (auto it = copies.begin(); it != copies.end();) {
+        const bool same = SameRect(it->rect, rect) && it->window == d.pixels && it->stride == d.stride;
+        if (same) found = &*it;
+        if (!same && Overlaps(it->rect, r)) it = copies.erase(it);
+        else ++it;
+    }
+    fresh = false;
+    if (found || Area(r) < kRememberedArea) return found;
+    if (copies.size() == kRememberedCopies) copies.erase(copies.begin());
+    copies.push_back(CopyMemory{rect, d.pixels, d.stride, std::vector<uint32_t>(size_t(Area(r)))});
+    fresh = true;
+    return &copies.back();
+}
+
 // A copy into a window stores only the pixels that differ and reports only the rows that
 // changed, so a picture that barely moved costs reads rather than writes, and the present
-// sends only what changed. Rows changed a few rows apart are reported together.
+// sends only what changed. Rows are compared with what the last copy of the same rectangle
+// left, in private memory, or else with the window itself. Rows changed a few rows apart are
+// reported together.
 void CopyChangedRows(const Target& d, const Target& s, const ClipRect& r, int64_t shiftX, int64_t shiftY) {
     constexpr int kJoinGap = 4;
-    constexpr int kAhead = 4;  // rows prefetched ahead: the window's memory is rarely in the cache
+    constexpr int kAhead = 4;  // rows prefetched ahead: what is compared is rarely in the cache
     const int width = r.right - r.left;
+    bool fresh = false;
+    CopyMemory* memory = MemoryOf(d, r, fresh);
+    uint32_t* const kept = memory ? memory->pixels.data() : nullptr;
+    const auto previous = [&](int y) -> uint32_t* {
+        return kept && !fresh ? kept + size_t(y - r.top) * size_t(width) : RowAt(d, r.left, y);
+    };
     ClipRect run{0, 0, 0, 0};
     bool open = false;
     for (int y = r.top; y < r.bottom; ++y) {
         uint32_t* dst = RowAt(d, r.left, y);
         const uint32_t* src = RowAt(s, int(r.left + shiftX), int(y + shiftY));
+        if (fresh) std::memcpy(kept + size_t(y - r.top) * size_t(width), src, size_t(width) * sizeof(uint32_t));
         if (y + kAhead < r.bottom) {
-            const char* ahead = reinterpret_cast<const char*>(RowAt(d, r.left, y + kAhead));
+            const char* ahead = reinterpret_cast<const char*>(previous(y + kAhead));
             for (int b = 0; b < width * 4; b += 64) __builtin_prefetch(ahead + b);
         }
-        if (SameRow(dst, src, width)) continue;
+        uint32_t* const before = previous(y);
+        if (SameRow(before, src, width)) continue;
         int first = 0, last = 0;
-        ChangedSpan(dst, src, width, first, last);
+        ChangedSpan(before, src, width, first, last);
         std::memcpy(dst + first, src + first, size_t(last - first) * sizeof(uint32_t));
+        if (before != dst) std::memcpy(before + first, src + first, size_t(last - first) * sizeof(uint32_t));
         const ClipRect row{r.left + first, y, r.left + last, y + 1};
         if (open && y - run.bottom <= kJoinGap) {
             run = {std::min(run.left, row.left), run.top, std::max(run.right, row.right), y + 1};
             continue;
         }
-        if (open) Touch(d, run);
+        if (open) Report(d, run);
         run = row;
         open = true;
     }
-    if (open) Touch(d, run);
+    if (open) Report(d, run);
 }
 
 void CopyRows(const Target& d, const Target& s, const ClipRect& r, int64_t shiftX, int64_t shiftY, DWORD rop) {
@@ -251,6 +294,11 @@ void DiagonalLine(const Target& t, const Pen& pen, int64_t x0, int64_t y0, int64
 }
 
 }  // namespace
+
+void ForgetCopies(std::vector<CopyMemory>& copies, const ClipRect& r) {
+    std::erase_if(copies, [&](const CopyMemory& c) { return Overlaps(c.rect, r); });
+}
+
 }  // namespace gdi::detail
 
 using namespace gdi::detail;

@@ -181,6 +181,7 @@ void DrawIntoDisplayMemory(Surface& fb, uint32_t* pixels, size_t stride) {
     }
     fb.external = pixels;
     fb.externalStride = stride;
+    fb.copies.clear();
     PixelBuffer().swap(fb.pixels);
 }
 
@@ -192,6 +193,7 @@ void DrawIntoOwnMemory(Surface& fb, bool keepPicture) {
             std::copy_n(fb.external + size_t(y) * fb.externalStride, size_t(fb.width), fb.pixels.data() + size_t(y) * size_t(fb.width));
     }
     fb.external = nullptr;
+    fb.copies.clear();
 }
 
 namespace {

@@ -38,6 +38,7 @@ void UpdateClientSize(Window* w) {
             fb.width = w->clientWidth * scale;
             fb.height = w->clientHeight * scale;
             fb.pixels.assign(size_t(fb.width) * size_t(fb.height), 0);
+            fb.copies.clear();
             w->dirty.Clear();
             w->dirty.Add(RECT{0, 0, fb.width, fb.height});
         }

@@ -1,7 +1,10 @@
 // The simulation clock and the two presets, in the running program.
+#include <algorithm>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/user/window_system.h"
 #include "support/app_fixture.h"
 
 using namespace appfixture;
@@ -182,6 +185,42 @@ TEST_F(ClockTest, StressRunReachesTheLimitsAndStaysThere) {
     EXPECT_EQ(app.flight.altitude, 0);
     EXPECT_EQ(BarPositions().airspeed, 0);
     EXPECT_EQ(BarPositions().altitude, 200);
+}
+
+// Once a tick moves nothing, nothing can move until a value is set: the running clock keeps
+// no timer (no wake-up) until a scroll bar or a preset sets one, and then ticks on.
+TEST_F(ClockTest, AClockThatCanMoveNothingRestsUntilAValueIsSet) {
+    const auto clockTimers = [&] {
+        return std::count_if(win::Sys().timers.begin(), win::Sys().timers.end(),
+                             [&](const win::Timer& t) { return t.window == app.mainWindow; });
+    };
+    const struct {
+        const char* what;
+        void (*set)(DemoApp& app);
+    } wakers[] = {
+        {"the acceleration bar", [](DemoApp& a) { SendScroll(a.scrollBars[0], SB_THUMBPOSITION, 150); }},
+        {"the altitude bar", [](DemoApp& a) { SendScroll(a.scrollBars[3], SB_THUMBPOSITION, 100); }},
+        {"Reset", [](DemoApp& a) { ClickControl(a.resetButton); }},
+    };
+    for (const auto& w : wakers) {
+        SCOPED_TRACE(w.what);
+        ClickControl(app.stressButton);
+        for (int tick = 0; tick < 2100 && clockTimers() > 0; ++tick) app.OnClockTick();
+        EXPECT_EQ(clockTimers(), 0) << "resting at the limits";
+        EXPECT_EQ(app.flight.airspeed, 780);
+        EXPECT_EQ(app.flight.altitude, 0);
+        EXPECT_EQ(WindowText(app.startButton), "Stop") << "still running for the user";
+
+        w.set(app);
+        EXPECT_EQ(clockTimers(), 1);
+        const float airspeed = app.flight.airspeed, altitude = app.flight.altitude;
+        app.OnClockTick();
+        EXPECT_TRUE(app.flight.airspeed != airspeed || app.flight.altitude != altitude) << "ticks on";
+        EXPECT_EQ(clockTimers(), 1);
+    }
+    ClickControl(app.startButton);
+    EXPECT_EQ(clockTimers(), 0);
+    EXPECT_EQ(WindowText(app.startButton), "Start");
 }
 
 TEST_F(ClockTest, ARefusedTimerLeavesTheClockStopped) {

@@ -249,6 +249,67 @@ TEST_F(PaintTest, AWindowContextReportsEachRectangleItWrites) {
     EXPECT_EQ(w->dirty.Rects()[1].right, 120);
 }
 
+// A copy into a window compares with what the last copy of the same rectangle left; whatever
+// else changed the window's pixels in between must not leave them stale.
+TEST_F(PaintTest, ACopyIntoAWindowRestoresWhatOtherWritesChangedSinceTheLast) {
+    constexpr int kW = 100, kH = 80;
+    const RECT whole{0, 0, kW, kH};
+    struct Case {
+        const char* what;
+        void (*between)(HWND top, HDC window);
+    } cases[] = {
+        {"nothing", [](HWND, HDC) {}},
+        {"a fill through the window's context", [](HWND, HDC window) {
+             HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+             const RECT part{30, 40, 60, 50};
+             FillRect(window, &part, blue);
+             DeleteObject(blue);
+         }},
+        {"a copy of another picture overlapping it", [](HWND, HDC window) {
+             HDC other = CreateCompatibleDC(window);
+             HBITMAP bitmap = CreateCompatibleBitmap(window, kW, kH);
+             HBITMAP old = SelectObject(other, bitmap);
+             BitBlt(window, 40, 30, kW, kH, other, 0, 0, SRCCOPY);
+             SelectObject(other, old);
+             DeleteObject(bitmap);
+             DeleteDC(other);
+         }},
+        {"the window's memory replaced", [](HWND top, HDC) {
+             Surface& fb = *win::Find(top)->framebuffer;
+             std::vector<uint32_t> display(size_t(fb.width) * size_t(fb.height));
+             win::DrawIntoDisplayMemory(fb, display.data(), size_t(fb.width));
+             win::DrawIntoOwnMemory(fb, false);  // black again, perhaps at the same address
+         }},
+    };
+    for (const Case& c : cases) {
+        HWND top = MakeTopLevel(200, 150, WS_POPUP);
+        headless::Pump();
+        HDC window = GetDC(top);
+        HDC memory = CreateCompatibleDC(window);
+        HBITMAP bitmap = CreateCompatibleBitmap(window, kW, kH);
+        HBITMAP old = SelectObject(memory, bitmap);
+        HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+        FillRect(memory, &whole, red);
+        BitBlt(window, 10, 10, kW, kH, memory, 0, 0, SRCCOPY);
+        c.between(top, window);
+        win::Window* w = win::Find(top);
+        w->dirty.Clear();
+        BitBlt(window, 10, 10, kW, kH, memory, 0, 0, SRCCOPY);
+        for (int y = 10; y < 10 + kH; ++y) {
+            for (int x = 10; x < 10 + kW; ++x) ASSERT_EQ(Pixel(top, x, y), kRed) << c.what << " at " << x << ", " << y;
+        }
+        if (std::string(c.what) == "nothing") {
+            EXPECT_TRUE(w->dirty.Rects().empty()) << "an unchanged copy reports nothing";
+        }
+        DeleteObject(red);
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+        ReleaseDC(top, window);
+        DestroyWindow(top);
+    }
+}
+
 TEST(FramebufferMemory, GivingUpAndTakingBackTheOwnBufferKeepsThePicture) {
     for (bool keep : {true, false}) {
         Surface fb{3, 2, {1, 2, 3, 4, 5, 6}};

@@ -32,13 +32,19 @@ constexpr bool kResidentMemoryMeaningful = false;
 constexpr bool kResidentMemoryMeaningful = true;
 #endif
 
-// Runs the virtual clock until `target` ticks have been dispatched in total.
+// Ticks a resting clock spared (it keeps no timer while a tick would move nothing).
+unsigned long long restedTicks = 0;
+unsigned long long Ticks() { return ClockTicks() + restedTicks; }
+
+// Runs the virtual clock until `target` ticks have passed in total, those a resting clock
+// spared counted as passed.
 void RunUntilTick(unsigned long long target) {
-    while (ClockTicks() < target) {
-        const unsigned long long missing = target - ClockTicks();
+    while (Ticks() < target) {
+        const unsigned long long missing = target - Ticks();
         const unsigned long long before = ClockTicks();
         headless::Run(int(missing * kTickMs));
-        ASSERT_GT(ClockTicks(), before) << "the clock stopped ticking at tick " << before;
+        if (demoApp.flight.resting) restedTicks += missing - (ClockTicks() - before);
+        ASSERT_TRUE(ClockTicks() > before || demoApp.flight.resting) << "the clock stopped ticking at tick " << before;
     }
 }
 
@@ -81,7 +87,8 @@ void Soak(unsigned long long totalTicks) {
 
     Preset preset = Preset::Stress;
     Press(preset);
-    const unsigned long long firstTick = ClockTicks();
+    restedTicks = 0;
+    const unsigned long long firstTick = Ticks();
     RunUntilTick(firstTick + kWarmUpTicks);
     const long long residentAfterWarmUp = reliability::ResidentBytes();
     const LiveCounts afterWarmUp = CountLive();
@@ -101,7 +108,7 @@ void Soak(unsigned long long totalTicks) {
         Press(preset);
     }
 
-    const unsigned long long ran = ClockTicks() - firstTick;
+    const unsigned long long ran = Ticks() - firstTick;
     EXPECT_GE(ran, totalTicks);
     EXPECT_LE(ran, totalTicks + 1);
 

@@ -371,7 +371,10 @@ private:
         const bool lost = fb.external != nullptr;
         if (lost) fb.external = nullptr;
         if (pixels) DrawIntoDisplayMemory(fb, pixels, size_t(surface->pitch) / 4);
-        else if (fb.pixels.empty()) fb.pixels.assign(size_t(fb.width) * size_t(fb.height), 0);
+        else if (fb.pixels.empty()) {
+            fb.pixels.assign(size_t(fb.width) * size_t(fb.height), 0);
+            fb.copies.clear();
+        }
         if (lost) InvalidateSubtree(&w, false);
         MarkAllDirty(&w);
         return surface;
