@@ -501,6 +501,7 @@ private:
                 if (scancode >= 0 && scancode < SDL_NUM_SCANCODES) down[size_t(scancode)] = true;
             }
         }
+        releasedSinceStart_ |= heldAtStart_ & ~down;
         heldAtStart_ &= down;
     }
 
@@ -555,6 +556,12 @@ private:
                 if (const SDL_Scancode code = e.key.keysym.scancode; code < SDL_NUM_SCANCODES && heldAtStart_[code]) {
                     if (e.type == SDL_KEYUP) heldAtStart_[code] = false;
                     return false;
+                } else if (code < SDL_NUM_SCANCODES && releasedSinceStart_[code]) {
+                    // Read in the same pass as its release: the repeats and the release of a
+                    // key held from the start belong to a press the program never saw.
+                    if (e.type == SDL_KEYDOWN && e.key.repeat) return false;
+                    releasedSinceStart_[code] = false;
+                    if (e.type == SDL_KEYUP) return false;
                 }
                 WORD vk = VirtualKeyOf(e.key.keysym.sym);
                 bool down = e.type == SDL_KEYDOWN;
@@ -622,6 +629,7 @@ private:
     void* display_ = nullptr;
     bool displayLooked_ = false;
     std::bitset<SDL_NUM_SCANCODES> heldAtStart_;
+    std::bitset<SDL_NUM_SCANCODES> releasedSinceStart_;  // held at the start, up since, events maybe still queued
     bool sawFocus_ = false;
 };
 
