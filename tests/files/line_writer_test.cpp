@@ -117,8 +117,17 @@ std::string FullDiskDirectory() {
         ADD_FAILURE() << "cannot make a private mount namespace: " << std::strerror(errno);
         return dir;
     }
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=4k") != 0)
+    // Nothing mounted here may reach the other namespaces: the mount holding the folder is made
+    // private (the nearest folder above it that is a mount point: "/" is none in a chroot).
+    std::string above = dir;
+    while (::mount(nullptr, above.empty() ? "/" : above.c_str(), nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        if (errno != EINVAL || above.empty()) {
+            ADD_FAILURE() << "cannot make the folder's mount private: " << std::strerror(errno);
+            return dir;
+        }
+        above.erase(above.rfind('/'));
+    }
+    if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=4k") != 0)
         ADD_FAILURE() << "cannot mount a small tmpfs: " << std::strerror(errno);
     return dir;
 }

@@ -22,13 +22,18 @@ rm -rf "$out"
 mkdir -p "$out"
 chmod 755 "$out"
 app_pid= fg_pid= app_xvfb= fg_xvfb=
+# The new user's home and the install lie in /tmp: nobody cannot enter a checkout in a private
+# folder (a home folder), where OUT is.
+user_dir=$(mktemp -d /tmp/orvale-launcher-e2e.XXXXXX) || fail "cannot make a folder in /tmp"
+chmod 755 "$user_dir"
 cleanup() {
     [ -n "$fg_pid" ] && kill -TERM -- -"$fg_pid" 2>/dev/null
     stop_pid "$fg_pid"; stop_pid "$app_pid"; stop_pid "$fg_xvfb"; stop_pid "$app_xvfb"
+    rm -rf "$user_dir"
 }
 trap cleanup EXIT
 
-stage=$out/stage
+stage=$user_dir/stage
 cmake --install "$build" --prefix "$stage" >"$out/install.log" 2>&1 || fail "cmake --install failed: $(tail -n 3 "$out/install.log")"
 chmod -R a+rX "$stage"
 
@@ -41,7 +46,7 @@ log "the guide's commands: ${lines[0]}; ${lines[1]}"
 
 # A new user: nothing in HOME but what FlightGear's first start would build anyway (its
 # navigation cache, copied so that the test does not wait half a minute for it).
-home=$out/home
+home=$user_dir/home
 mkdir -p "$home/.fgfs"
 cp -p "$fg_dir/home/navdata_2020_3.cache" "$home/.fgfs/"
 chown -R nobody:nogroup "$home"
