@@ -22,6 +22,9 @@ class FlightFeed;
 class Recorder;
 }  // namespace sources
 
+// Posted to the main window when a silent live source's socket has data again.
+constexpr UINT WM_FEED_READABLE = WM_USER + 1;
+
 class DemoApp {
 public:
     HWND mainWindow;
@@ -119,6 +122,7 @@ public:
     void ToggleClock();
     void OnClockTick();
     void WakeClock();
+    void OnFeedReadable();
     void ApplyResetPreset();
     void ApplyStressPreset();
     // Shows exact values on every tape, bar and readout (a flight source, the tools).

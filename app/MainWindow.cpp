@@ -208,6 +208,9 @@ LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         case WM_TIMER:
             demoApp.OnClockTick();
             return 0;
+        case WM_FEED_READABLE:
+            demoApp.OnFeedReadable();
+            return 0;
         case WM_VSCROLL:
             demoApp.OnScroll(LOWORD(wParam), HIWORD(wParam), HWND(uint32_t(lParam)));
             return 0;

@@ -86,6 +86,7 @@ void DemoApp::ToggleClock() {
         if (recordingStarted) RecordTick(*this);
     } else {
         KillTimer(mainWindow, UINT_PTR(flight.timerId));
+        WatchReadable(-1, HWND(), 0);
         flight.timerId = kStoppedTimer;
         flight.resting = false;
         SetWindowTextA(startButton, "Start");
@@ -96,6 +97,7 @@ void DemoApp::ToggleClock() {
 void DemoApp::WakeClock() {
     if (!flight.resting) return;
     flight.resting = false;
+    WatchReadable(-1, HWND(), 0);
     if (SetTimer(mainWindow, UINT_PTR(flight.timerId), UINT(flight.tickInterval), nullptr) == 0) {
         flight.timerId = kStoppedTimer;
         SetWindowTextA(startButton, "Start");
@@ -217,6 +219,24 @@ void DemoApp::FollowFeed() {
     }
     RecordTick(*this);
     if (view.ended && flight.timerId != kStoppedTimer) ToggleClock();
+    // A live source gone silent with every quantity flagged changes nothing until data comes:
+    // the clock rests, and the loop wakes it when the socket has a datagram (a recording keeps
+    // its line a tick).
+    const sources::QuantityFlags& lost = view.lost;
+    const int handle = feed->WaitHandle();
+    if (!view.show && lost.airspeed && lost.altitude && lost.verticalSpeed && handle >= 0 && !recorder &&
+        flight.timerId != kStoppedTimer) {
+        KillTimer(mainWindow, UINT_PTR(flight.timerId));
+        flight.resting = true;
+        WatchReadable(handle, mainWindow, WM_FEED_READABLE);
+    }
+}
+
+// Data came to a resting clock's silent source: it is shown at once, and the clock ticks on.
+void DemoApp::OnFeedReadable() {
+    if (!flight.resting || !feed) return;
+    WakeClock();
+    if (flight.timerId != kStoppedTimer) OnClockTick();
 }
 
 void DemoApp::ApplyResetPreset() {

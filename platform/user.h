@@ -266,6 +266,9 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
 // PostQuitMessage from a signal handler: the loop takes it when the signal has woken it.
 void PostQuitMessageFromSignal(int exitCode);
+// Posts `message` to `window` once, when the descriptor `fd` has data to read: the loop waits
+// on it beside the display and the timers. A negative fd ends the watch.
+void WatchReadable(int fd, HWND window, UINT message);
 BOOL GetMessageA(MSG* msg, HWND window, UINT first, UINT last);  // 0 on WM_QUIT, -1 on error
 BOOL PeekMessageA(MSG* msg, HWND window, UINT first, UINT last, UINT remove);
 BOOL TranslateMessage(const MSG* msg);

@@ -71,6 +71,7 @@ public:
         return std::string(protocol_ == Protocol::FlightGear ? "FlightGear, " : "X-Plane, ") + receiver_->Address();
     }
     long Malformed() const override { return malformed_; }
+    int WaitHandle() const override { return receiver_->Handle(); }
 
 private:
     enum Quantity { kAirspeed, kAltitude, kVerticalSpeed, kQuantities };

@@ -56,6 +56,8 @@ public:
     virtual std::string Describe() const = 0;
     // Lines and packets dropped as malformed so far.
     virtual long Malformed() const = 0;
+    // A live feed's descriptor, readable when data waits (-1: a replay, or none to wait on).
+    virtual int WaitHandle() const { return -1; }
 
     // A replay can be steered; a live feed cannot, and says so with false.
     // Moves to that many seconds after the recording's first line (held within the recording).

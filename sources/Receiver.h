@@ -16,6 +16,8 @@ public:
     virtual long Receive(unsigned char* buffer, size_t capacity) = 0;
     // "127.0.0.1:5500", "[::1]:49003": where it receives, with the port actually bound.
     virtual std::string Address() const = 0;
+    // A descriptor that is readable when a datagram waits (-1: none to wait on).
+    virtual int Handle() const { return -1; }
 };
 
 // Binds a UDP socket to a numeric IPv4 or IPv6 address (brackets allowed) and port (0: any

@@ -27,6 +27,7 @@ class UdpReceiver : public Receiver {
 public:
     UdpReceiver(int fd, std::string address) : fd_(fd), address_(std::move(address)) {}
     ~UdpReceiver() override { ::close(fd_); }
+    int Handle() const override { return fd_; }
 
     long Receive(unsigned char* buffer, size_t capacity) override {
         for (;;) {

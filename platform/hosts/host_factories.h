@@ -44,7 +44,8 @@ bool SetTitleOnDisplay(SDL_Window* window, const char* utf8);
 void* X11DisplayOf(SDL_Window* window);
 // Whether the display has input for us: events already read, or bytes on the connection.
 bool DisplayHasInput(void* display);
-// Sends what is buffered, then sleeps until the display has input or timeoutMs passes (-1: no limit).
-void WaitForDisplay(void* display, int timeoutMs);
+// Sends what is buffered, then sleeps until the display has input, the descriptor alsoReadable
+// (-1: none) has data, or timeoutMs passes (-1: no limit).
+void WaitForDisplay(void* display, int timeoutMs, int alsoReadable = -1);
 
 }  // namespace win

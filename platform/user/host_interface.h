@@ -23,6 +23,9 @@ public:
     // Blocks until an event may be pending or the deadline passes. False: nothing can ever
     // arrive, so the loop should end.
     virtual bool WaitForInput(uint64_t deadlineMs) = 0;
+    // WaitForInput also ends when `fd` has data to read (-1: no longer). False when this host
+    // cannot wait on it: the loop then looks at it once a tick.
+    virtual bool WatchReadable(int /*fd*/) { return false; }
     // Shows what changed in the top-level windows' framebuffers.
     virtual void Present() = 0;
     virtual void WindowShown(HWND /*topLevel*/, bool /*visible*/) {}

@@ -4,6 +4,8 @@
 #include <csignal>
 #include <cstring>
 
+#include <poll.h>
+
 #include "platform/user/host_interface.h"
 #include "platform/user/window_resources.h"
 #include "platform/user/window_system.h"
@@ -59,6 +61,20 @@ MSG Make(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 // The character a key typed travels in bits 16-23 of its lParam (our hosts have no scan codes).
 char TypedCharacter(const MSG& msg) { return char((msg.lParam >> 16) & 0xFF); }
 
+// How often a watched descriptor is looked at when the host cannot wait on it: a clock tick.
+constexpr uint64_t kWatchLookMs = 20;
+
+// A watched descriptor with data to read becomes its message, once; true when it did.
+bool TakeReadableWatch(State& s) {
+    if (s.watchFd < 0) return false;
+    pollfd readable{s.watchFd, POLLIN, 0};
+    if (poll(&readable, 1, 0) <= 0) return false;
+    const HWND window = s.watchWindow;
+    const UINT message = s.watchMessage;
+    WatchReadable(-1, HWND(), 0);
+    return PostMessageA(window, message, 0, 0) != FALSE;
+}
+
 }  // namespace
 
 namespace win {
@@ -88,6 +104,7 @@ bool FetchMessage(MSG* msg, HWND filter, UINT first, UINT last, bool remove, boo
         // per pass of the loop, a pass ending when the queue runs dry.
         const bool readDisplay = !s.inputPolled;
         s.inputPolled = true;
+        if (readDisplay && TakeReadableWatch(s)) continue;
         if (!s.host || !s.host->PollInput(readDisplay)) break;
     }
     if (s.invalidWindows > 0 && InRange(WM_PAINT, first, last)) {
@@ -162,9 +179,21 @@ BOOL GetMessageA(MSG* msg, HWND window, UINT first, UINT last) {
             return TRUE;
         }
         s.host->Present();
-        if (!s.host->WaitForInput(NextTimerDeadline())) PostQuitMessage(kIdleQuitCode);
+        uint64_t deadline = NextTimerDeadline();
+        // A host that cannot wait on the watched descriptor: it is looked at a tick later.
+        if (s.watchFd >= 0 && !s.watchedByHost) deadline = std::min(deadline, NowMs() + kWatchLookMs);
+        if (!s.host->WaitForInput(deadline)) PostQuitMessage(kIdleQuitCode);
         if (!s.host) return -1;
     }
+}
+
+void WatchReadable(int fd, HWND window, UINT message) {
+    if (!Started()) return;
+    State& s = Sys();
+    s.watchFd = fd < 0 ? -1 : fd;
+    s.watchWindow = window;
+    s.watchMessage = message;
+    s.watchedByHost = s.host && s.host->WatchReadable(s.watchFd) && s.watchFd >= 0;
 }
 
 BOOL PeekMessageA(MSG* msg, HWND window, UINT first, UINT last, UINT remove) {

@@ -116,6 +116,12 @@ struct State {
     std::vector<HWND> modalDialogs;  // innermost last
     bool wakeModalLoop = false;      // a modal dialog ended while its loop was waiting
     bool inputPolled = false;        // the host's input was read in this pass of the loop
+    // WatchReadable: the descriptor (-1: none), the message it becomes, and whether the host
+    // waits on it.
+    int watchFd = -1;
+    HWND watchWindow;
+    UINT watchMessage = 0;
+    bool watchedByHost = false;
 };
 
 State& Sys();

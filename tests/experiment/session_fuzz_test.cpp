@@ -35,7 +35,7 @@ TEST_P(RandomParticipant, KeepsTheLogWellFormed) {
     PlanOptions plan;
     plan.seed = GetParam();
     plan.trials = 40;
-    Session session(MakePlan(plan), Timing{500, 100, 1500}, {"s", "p", 1, "v"}, log, stage);
+    Session session(MakePlan(plan), Timing{500, 100, 1500}, {"s", "p", 1, "v", 0, ""}, log, stage);
     long long now = 0;
     session.Start(now);
     const Key keys[] = {Key::Digit, Key::Backspace, Key::Enter, Key::Up, Key::Down, Key::Yes, Key::No, Key::Other};

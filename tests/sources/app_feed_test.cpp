@@ -22,6 +22,7 @@
 #include "support/case_names.h"
 #include "support/app_fixture.h"
 #include "sources/FlightFeed.h"
+#include "platform/user/window_system.h"
 #include "sources/Recorder.h"
 
 namespace {
@@ -371,6 +372,44 @@ TEST_P(FlagTest, FlagsShowAboutASecondAfterTheLastSampleAndGoWhenDataResumes) {
     Tick();
     EXPECT_FALSE(demoApp.flightLost.Any());
     EXPECT_EQ(Digest(appfixture::MainPicture()), flowing) << "the flags stay after data came back";
+}
+
+// Once every quantity is flagged nothing can change until data comes: the clock keeps no
+// timer (no wake-up), and a datagram is shown as soon as the loop next looks, not a tick later.
+TEST_P(FlagTest, ASilentSourceWithEveryFlagShownRestsUntilDataComes) {
+    sources::FeedOptions options;
+    options.kind = sources::FeedOptions::Kind::FlightGear;
+    options.port = 0;
+    std::string error;
+    const std::unique_ptr<sources::FlightFeed> feed = sources::OpenFeed(options, &error);
+    ASSERT_TRUE(feed) << error;
+    StartWithFeed(feed.get());
+    const Sender sender(feed->Describe());
+    const auto clockTimers = [] {
+        return std::count_if(win::Sys().timers.begin(), win::Sys().timers.end(),
+                             [](const win::Timer& t) { return t.window == demoApp.mainWindow; });
+    };
+
+    double simTime = 10;
+    for (int tick = 0; tick < 10; ++tick) {
+        sender.Send(Line(simTime += 0.02));
+        Tick();
+    }
+    ASSERT_EQ(clockTimers(), 1);
+    const uint64_t flowing = Digest(appfixture::MainPicture());
+    for (int tick = 0; tick < 150 && clockTimers() > 0; ++tick) {
+        if (!GetParam().whileSilent.empty()) sender.Send(GetParam().whileSilent);
+        Tick();
+    }
+    EXPECT_TRUE(demoApp.flightLost.airspeed && demoApp.flightLost.altitude && demoApp.flightLost.verticalSpeed);
+    EXPECT_EQ(clockTimers(), 0) << "a silent source keeps the clock ticking";
+    EXPECT_TRUE(demoApp.flight.resting);
+
+    sender.Send(Line(simTime += 1.5));
+    headless::Pump();
+    EXPECT_FALSE(demoApp.flightLost.Any()) << "the data waited for the next tick";
+    EXPECT_EQ(Digest(appfixture::MainPicture()), flowing);
+    EXPECT_EQ(clockTimers(), 1) << "the clock does not tick on with the data";
 }
 
 INSTANTIATE_TEST_SUITE_P(Silences, FlagTest,

@@ -24,12 +24,12 @@ bool DisplayHasInput(void* connection) {
     return poll(&socket, 1, 0) > 0;
 }
 
-void WaitForDisplay(void* connection, int timeoutMs) {
+void WaitForDisplay(void* connection, int timeoutMs, int alsoReadable) {
     Display* display = static_cast<Display*>(connection);
     XFlush(display);
     if (XEventsQueued(display, QueuedAlready) > 0) return;
-    pollfd socket{ConnectionNumber(display), POLLIN, 0};
-    poll(&socket, 1, timeoutMs);  // an interruption just ends the wait early
+    pollfd sockets[2] = {{ConnectionNumber(display), POLLIN, 0}, {alsoReadable, POLLIN, 0}};
+    poll(sockets, alsoReadable < 0 ? 1 : 2, timeoutMs);  // an interruption just ends the wait early
 }
 
 }  // namespace win

@@ -144,10 +144,16 @@ public:
         if (deadline != kNoDeadline && deadline <= now) return true;
         int timeout = deadline == kNoDeadline ? -1 : int(std::min<uint64_t>(deadline - now, 1u << 30));
         if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
-        if (void* display = X11Display()) WaitForDisplay(display, timeout);
+        if (void* display = X11Display()) WaitForDisplay(display, timeout, watchFd_);
         else if (timeout < 0) SDL_WaitEvent(nullptr);
         else SDL_WaitEventTimeout(nullptr, timeout);
         return true;
+    }
+
+    // The X display is waited on directly, and the descriptor beside it; SDL's own wait cannot.
+    bool WatchReadable(int fd) override {
+        watchFd_ = fd;
+        return X11Display() != nullptr;
     }
 
     void Present() override {
@@ -628,6 +634,7 @@ private:
     std::vector<Unminimise> unminimise_;
     void* display_ = nullptr;
     bool displayLooked_ = false;
+    int watchFd_ = -1;  // WatchReadable's descriptor
     std::bitset<SDL_NUM_SCANCODES> heldAtStart_;
     std::bitset<SDL_NUM_SCANCODES> releasedSinceStart_;  // held at the start, up since, events maybe still queued
     bool sawFocus_ = false;

@@ -148,6 +148,11 @@ public:
         return true;
     }
 
+    bool WatchReadable(int fd) override {
+        watchFd_ = fd;
+        return true;
+    }
+
     void Present() override {
         const bool retry = framePending_;
         framePending_ = false;
@@ -289,6 +294,7 @@ private:
     void SetCursor(uint32_t serial);
 
     wl_display* display_;
+    int watchFd_ = -1;  // WatchReadable's descriptor, waited on beside the display
     wl_registry* registry_ = nullptr;
     wl_compositor* compositor_ = nullptr;
     wl_shm* shm_ = nullptr;
@@ -856,8 +862,8 @@ void WaylandHost::ReadDisplay(int timeoutMs) {
         wl_display_cancel_read(display_);
         Lost();
     }
-    pollfd socket{wl_display_get_fd(display_), POLLIN, 0};
-    if (poll(&socket, 1, timeoutMs) > 0) {
+    pollfd sockets[2] = {{wl_display_get_fd(display_), POLLIN, 0}, {watchFd_, POLLIN, 0}};
+    if (poll(sockets, watchFd_ < 0 ? 1 : 2, timeoutMs) > 0 && sockets[0].revents) {
         if (wl_display_read_events(display_) < 0) Lost();
     } else {
         wl_display_cancel_read(display_);  // nothing yet, or an interruption: the wait ends early
