@@ -333,21 +333,28 @@ struct SilenceCase {
     std::string whileSilent;  // what still arrives meanwhile: none of it is flight data
 };
 
+// The program following a FlightGear feed on a free loopback port, and a sender to it.
 class FlagTest : public testing::TestWithParam<SilenceCase> {
 protected:
+    void SetUp() override {
+        sources::FeedOptions options;
+        options.kind = sources::FeedOptions::Kind::FlightGear;
+        options.port = 0;
+        std::string error;
+        feed = sources::OpenFeed(options, &error);
+        ASSERT_TRUE(feed) << error;
+        ASSERT_EQ(feed->Describe().rfind("FlightGear, 127.0.0.1:", 0), 0u) << feed->Describe();
+        StartWithFeed(feed.get());
+        sender = std::make_unique<Sender>(feed->Describe());
+    }
     void TearDown() override { appfixture::StopApp(); }
+
+    std::unique_ptr<sources::FlightFeed> feed;
+    std::unique_ptr<Sender> sender;
 };
 
 TEST_P(FlagTest, FlagsShowAboutASecondAfterTheLastSampleAndGoWhenDataResumes) {
-    sources::FeedOptions options;
-    options.kind = sources::FeedOptions::Kind::FlightGear;
-    options.port = 0;
-    std::string error;
-    const std::unique_ptr<sources::FlightFeed> feed = sources::OpenFeed(options, &error);
-    ASSERT_TRUE(feed) << error;
-    ASSERT_EQ(feed->Describe().rfind("FlightGear, 127.0.0.1:", 0), 0u) << feed->Describe();
-    StartWithFeed(feed.get());
-    const Sender sender(feed->Describe());
+    const Sender& sender = *this->sender;
 
     double simTime = 10;
     for (int tick = 0; tick < 60; ++tick) {
@@ -377,14 +384,7 @@ TEST_P(FlagTest, FlagsShowAboutASecondAfterTheLastSampleAndGoWhenDataResumes) {
 // Once every quantity is flagged nothing can change until data comes: the clock keeps no
 // timer (no wake-up), and a datagram is shown as soon as the loop next looks, not a tick later.
 TEST_P(FlagTest, ASilentSourceWithEveryFlagShownRestsUntilDataComes) {
-    sources::FeedOptions options;
-    options.kind = sources::FeedOptions::Kind::FlightGear;
-    options.port = 0;
-    std::string error;
-    const std::unique_ptr<sources::FlightFeed> feed = sources::OpenFeed(options, &error);
-    ASSERT_TRUE(feed) << error;
-    StartWithFeed(feed.get());
-    const Sender sender(feed->Describe());
+    const Sender& sender = *this->sender;
     const auto clockTimers = [] {
         return std::count_if(win::Sys().timers.begin(), win::Sys().timers.end(),
                              [](const win::Timer& t) { return t.window == demoApp.mainWindow; });
