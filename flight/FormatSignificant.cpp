@@ -1,5 +1,6 @@
 #include "flight/FormatSignificant.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -71,6 +72,8 @@ char* FormatReadoutNumber(double value, int digits, char* destination) {
     text[length] = '\0';
     // What rounds to zero reads as zero, without a sign.
     const char* shown = std::strspn(text, "-0.") == size_t(length) ? "0." : text;
-    std::snprintf(destination, kDestinationSize, "%s", shown);
+    const size_t kept = std::min(std::strlen(shown), kDestinationSize - 1);
+    std::memcpy(destination, shown, kept);
+    destination[kept] = '\0';
     return destination;
 }

@@ -93,7 +93,7 @@ EM_JS(void, orvale_offer_csv, (const char* name, const char* text), {
 EM_JS(void, orvale_experiment_page, (int running), {
     var button = document.getElementById('orvale-read');
     if (button) button.disabled = !!running;
-    window.onbeforeunload = running ? function(e) { e.preventDefault(); e.returnValue = ''; return ''; } : null;
+    window.onbeforeunload = running ? function(e) { e.preventDefault(); e.returnValue = ""; return ""; } : null;
 });
 
 EM_JS(void, orvale_keep_log, (const char* name, const char* text), {

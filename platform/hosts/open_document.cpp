@@ -17,7 +17,9 @@ namespace shell {
 
 namespace {
 
+#ifndef __EMSCRIPTEN__
 constexpr const char* kOpener = "xdg-open";
+#endif
 
 DocumentOpener& Replacement() {
     static DocumentOpener opener;

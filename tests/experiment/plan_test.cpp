@@ -161,7 +161,9 @@ TEST_P(PlanBalance, ComparisonMarksLieInTheWindowBothTapesShowAndFarOnesBeyondIt
         if (t.task == Task::Target) {
             EXPECT_LE(std::abs(t.targetDistance), air ? 30 : 500) << t.number;
             if (t.design == Design::Compressed && !t.practice) (t.inCompressedZone ? beyond : inside) += 1;
-            if (t.design == Design::Conventional) EXPECT_FALSE(t.inCompressedZone);
+            if (t.design == Design::Conventional) {
+                EXPECT_FALSE(t.inCompressedZone);
+            }
         } else {
             EXPECT_GT(std::abs(t.targetDistance), air ? 30 : 500) << t.number;
         }

@@ -169,7 +169,7 @@ TEST(Session, EscapeMidSessionKeepsTheFinishedTrialsAndEndsEarly) {
     FakeStage stage;
     Trial second = Reading(400);
     second.number = 2;
-    Session session({Reading(250), second}, Timing{}, {"s1", "P7", 42, "v"}, log, stage);
+    Session session({Reading(250), second}, Timing{}, {"s1", "P7", 42, "v", 0, ""}, log, stage);
     Begin(session, 0);
     for (long long now = 20; now <= 800; now += 20) session.Tick(now);
     session.OnKey(Key::Digit, '2', 900);
@@ -204,7 +204,7 @@ TEST(Session, ExposureShowsTheOnePanelThenTheMaskAtTheTickItEnds) {
     FakeStage stage;
     Trial t = Reading(30000, Quantity::Altitude);
     t.design = Design::Conventional;
-    Session session({t}, Timing{1500, 700, 8000}, {"s", "p", 1, "v"}, log, stage);
+    Session session({t}, Timing{1500, 700, 8000}, {"s", "p", 1, "v", 0, ""}, log, stage);
     Begin(session, 0);
     EXPECT_EQ(session.CurrentScreen().panel, -1);
     session.Tick(680);
@@ -224,7 +224,7 @@ TEST(Session, TrendValuesMoveEachTickAtTheTrialsRate) {
     Log log;
     ASSERT_TRUE(log.Open("", nullptr));
     FakeStage stage;
-    Session session({Trend(300, 4)}, Timing{1000, 700, 8000}, {"s", "p", 1, "v"}, log, stage);
+    Session session({Trend(300, 4)}, Timing{1000, 700, 8000}, {"s", "p", 1, "v", 0, ""}, log, stage);
     Begin(session, 0);
     session.Tick(700);
     EXPECT_EQ(stage.airspeed, 300);
@@ -253,7 +253,7 @@ TEST(Session, EscapeAsksAndAnyOtherKeyStartsTheTrialAgain) {
     Log log;
     ASSERT_TRUE(log.Open("", nullptr));
     FakeStage stage;
-    Session session({Reading(250)}, Timing{}, {"s", "p", 1, "v"}, log, stage);
+    Session session({Reading(250)}, Timing{}, {"s", "p", 1, "v", 0, ""}, log, stage);
     Begin(session, 0);
     long long now = 0;
     RunToOnset(session, now);
@@ -280,7 +280,7 @@ TEST(Session, PracticeSaysHowItWentAndWaitsForEnter) {
     practice.block = 0;
     Trial trial = Reading(400);
     trial.number = 2;
-    Session session({practice, trial}, Timing{}, {"s", "p", 1, "v"}, log, stage);
+    Session session({practice, trial}, Timing{}, {"s", "p", 1, "v", 0, ""}, log, stage);
     Begin(session, 0);
     long long now = 0;
     RunToOnset(session, now);
@@ -304,7 +304,7 @@ TEST(Session, EndScreenShowsFiguresOnlyWhenAskedAndFitsItsLines) {
         Log log;
         ASSERT_TRUE(log.Open("", nullptr));
         FakeStage stage;
-        Session session({Reading(250)}, Timing{}, {"s", "p", 1, "v"}, log, stage);
+        Session session({Reading(250)}, Timing{}, {"s", "p", 1, "v", 0, ""}, log, stage);
         SessionText text;
         text.scores = scores;
         text.closeHint = "You may close this page.";
@@ -328,7 +328,7 @@ TEST(Log, NeverOverwritesAFileAndKeepsEveryRowWritten) {
         Log log;
         std::string error;
         ASSERT_TRUE(log.Open(path, &error)) << error;
-        log.Write({"s", "P,1", 1, "v"}, Reading(250), 1500, Score(Reading(250), "250"));
+        log.Write({"s", "P,1", 1, "v", 0, ""}, Reading(250), 1500, Score(Reading(250), "250"));
         // Flushed: the file holds the row before the log is closed.
         std::FILE* f = std::fopen(path.c_str(), "r");
         ASSERT_NE(f, nullptr);
@@ -391,7 +391,7 @@ TEST(Log, RefusedWriteKeepsEveryRowSaysSoAndRescuesThem) {
         t.number = i;
         plan.push_back(t);
     }
-    Session session(plan, Timing{}, {"s", "p", 1, "v"}, log, stage);
+    Session session(plan, Timing{}, {"s", "p", 1, "v", 0, ""}, log, stage);
     Begin(session, 0);
     rlimit limited = before;
     limited.rlim_cur = 700;
