@@ -255,11 +255,11 @@ def compare(rows):
 
 # --- Planning: participants needed for a stated difference --------------------------------------
 
-def parse_power(specs):
+def parse_power(asked):
     """--power KEY=DIFF, KEY being a measure, quantity.measure or quantity.task.measure."""
     out = {}
-    for spec in specs:
-        key, _, value = spec.partition("=")
+    for wanted in asked:
+        key, _, value = wanted.partition("=")
         parts = key.split(".")
         valid = (parts[-1] in MEASURES and len(parts) <= 3 and (len(parts) < 2 or parts[0] in QUANTITIES)
                  and (len(parts) < 3 or parts[1] in PAIRED_TASKS))
@@ -268,7 +268,7 @@ def parse_power(specs):
         except ValueError:
             diff = math.nan
         if not valid or not math.isfinite(diff) or diff <= 0 or diff > MAX_MAGNITUDE:
-            raise LogError(f"--power {spec}: give MEASURE=DIFF, MEASURE being time_s, abs_error or correct, "
+            raise LogError(f"--power {wanted}: give MEASURE=DIFF, MEASURE being time_s, abs_error or correct, "
                            "optionally after QUANTITY. or QUANTITY.TASK., and DIFF a positive number")
         out[tuple(parts)] = diff
     return out

@@ -44,9 +44,9 @@ def run_tool(args, what, timeout=10, env=None, stdin=None):
     return done.stdout
 
 
-def modifier_split(spec):
+def modifier_split(chord):
     """'alt+question' -> (['alt'], 'question')."""
-    parts = spec.split("+")
+    parts = chord.split("+")
     return parts[:-1], parts[-1]
 
 
@@ -304,8 +304,8 @@ class X11(Desktop):
             raise Failure(f"the keyboard has no key {name}")
         return code, self.d.keycode_to_keysym(code, 0) != sym
 
-    def key(self, spec):
-        mods, name = modifier_split(spec)
+    def key(self, chord):
+        mods, name = modifier_split(chord)
         code, shifted = self._keycodes(name)
         held = [self._keycodes(MODIFIER_KEYS[m])[0] for m in mods]
         if shifted:
@@ -681,8 +681,8 @@ class Sway(Wayland):
     def button(self, down, button):
         self.command(f"seat - cursor {'press' if down else 'release'} button{button}")
 
-    def key(self, spec):
-        mods, name = modifier_split(spec)
+    def key(self, chord):
+        mods, name = modifier_split(chord)
         if name == "question":
             name, mods = "slash", mods + ["shift"]
         args = ["wtype"]
@@ -691,7 +691,7 @@ class Sway(Wayland):
         args += ["-k", name]
         for m in mods:
             args += ["-m", m]
-        run_tool(args, f"key {spec}", timeout=5 * self.run.slow, env=self._env())
+        run_tool(args, f"key {chord}", timeout=5 * self.run.slow, env=self._env())
 
     def key_from_passing_source(self, name):
         # Each wtype brings a virtual keyboard of its own and takes it away when done.
@@ -788,8 +788,8 @@ class Weston(Wayland):
         self.x._fake(self.x.X.ButtonPress if down else self.x.X.ButtonRelease, button)
         self.x.d.sync()
 
-    def key(self, spec):
-        self.x.key(spec)
+    def key(self, chord):
+        self.x.key(chord)
 
     def park(self):
         self.pointer_to(1020, 890)
@@ -893,8 +893,8 @@ class Gnome(Wayland):
             raise Failure(f"no key named {name}")
         return sym
 
-    def key(self, spec):
-        mods, name = modifier_split(spec)
+    def key(self, chord):
+        mods, name = modifier_split(chord)
         held = [self._keyval(MODIFIER_KEYS[m]) for m in mods]
         steps = [(k, "PRESSED") for k in held + [self._keyval(name)]]
         steps += [(self._keyval(name), "RELEASED")] + [(k, "RELEASED") for k in reversed(held)]

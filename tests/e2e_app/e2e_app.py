@@ -215,8 +215,8 @@ class Run:
         self.desk.press(self.main, x, y, button)
         self.desk.release(button)
 
-    def key(self, spec):
-        self.desk.key(spec)
+    def key(self, chord):
+        self.desk.key(chord)
 
     # --- windows
     def await_about(self, what):

@@ -225,8 +225,8 @@ class Power(unittest.TestCase):
     def setUpClass(cls):
         cls.study = folder_with("study.csv", reading_study())
 
-    def planned(self, *specs, path=None):
-        result, out = run(*[a for s in specs for a in ("--power", s)], path or self.study)
+    def planned(self, *asked, path=None):
+        result, out = run(*[a for s in asked for a in ("--power", s)], path or self.study)
         self.assertEqual(result.returncode, 0, result.stderr)
         return {(r["quantity"], r["task"], r["measure"]): r for r in csv_rows(os.path.join(out, "power.csv"))}
 
